@@ -1,0 +1,100 @@
+#include "pc/config.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+const std::string* find(const Environment& env, std::string_view name) {
+  for (const auto& [key, value] : env)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+}  // namespace
+
+Environment process_environment() {
+  Environment env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    env.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+  }
+  return env;
+}
+
+MachineConfig read_machine_config(const Environment& env, ConfigProblems& problems) {
+  MachineConfig config;
+  auto warn = [&](const std::string& line) { problems.warnings.push_back(line); };
+
+  if (const std::string* video = find(env, "LMD_VIDEO")) {
+    if (*video == "headless") {
+      config.video = VideoMode::Headless;
+      config.video_set = true;
+    } else if (*video == "window") {
+      config.video_set = true;
+    } else if (!video->empty()) {
+      warn("LMD_VIDEO='" + *video + "' is neither 'window' nor 'headless'; using a window");
+    }
+  }
+
+  if (const std::string* scale = find(env, "LMD_SCALE"); scale && !scale->empty()) {
+    int value = 0;
+    auto [end, error] = std::from_chars(scale->data(), scale->data() + scale->size(), value);
+    if (error != std::errc{} || end != scale->data() + scale->size() || value < 1 || value > 8)
+      warn("LMD_SCALE='" + *scale + "' is not a whole number from 1 to 8; choosing the scale");
+    else
+      config.scale = value;
+  }
+
+  if (const std::string* drives = find(env, "LMD_DRIVES"); drives && !drives->empty()) {
+    std::string error;
+    if (!parse_drive_list(*drives, config.drives.mappings, error))
+      warn("LMD_DRIVES: " + error + "; using C=/");
+  }
+
+  if (const std::string* floppies = find(env, "LMD_FLOPPIES"); floppies && !floppies->empty()) {
+    if (*floppies == "1" || *floppies == "2")
+      config.drives.floppies = (*floppies)[0] - '0';
+    else
+      warn("LMD_FLOPPIES='" + *floppies + "' is neither 1 nor 2; using 1");
+  }
+
+  if (const std::string* mouse = find(env, "LMD_MOUSE"); mouse && !mouse->empty()) {
+    if (*mouse == "none")
+      config.mouse_installed = false;
+    else if (*mouse != "present")
+      warn("LMD_MOUSE='" + *mouse + "' is neither 'none' nor 'present'; a mouse is present");
+  }
+
+  if (const std::string* session = find(env, SESSION_VARIABLE)) config.session_file = *session;
+
+  if (const std::string* script = find(env, "LMD_INPUT"); script && !script->empty()) {
+    std::ifstream file(*script, std::ios::binary);
+    std::ostringstream text;
+    std::error_code ignored;
+    bool regular = std::filesystem::is_regular_file(*script, ignored);
+    if (regular && file) text << file.rdbuf();
+    if (!regular || !file || file.bad()) {
+      problems.fatal = "LMD_INPUT: cannot read the script '" + *script + "'";
+    } else {
+      config.script_path = *script;
+      config.script_text = text.str();
+      ScriptParse parsed = parse_input_script(config.script_text);
+      if (parsed.error_line != 0)
+        problems.fatal = "LMD_INPUT line " + std::to_string(parsed.error_line) + ": " + parsed.error;
+      config.script = std::move(parsed.steps);
+      if (config.video == VideoMode::Headless) config.time = TimeMode::Virtual;
+    }
+  }
+  return config;
+}
+
+}  // namespace pc

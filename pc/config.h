@@ -1,0 +1,42 @@
+#pragma once
+// How the virtual PC is built: its display, input, drives and mouse, read from the
+// environment as a PC's hardware was configured outside the program.
+#include <string>
+#include <vector>
+
+#include "pc/drive_config.h"
+#include "pc/input_script.h"
+#include "pc/timer.h"
+
+namespace pc {
+
+enum class VideoMode { Window, Headless };
+
+struct MachineConfig {
+  VideoMode video = VideoMode::Window;
+  bool video_set = false;  // LMD_VIDEO was given
+  int scale = 0;           // window scale; 0 picks the largest that fits, at most 2
+  std::string script_path;  // LMD_INPUT; empty: none
+  std::string script_text;  // the script as read
+  std::vector<ScriptStep> script;  // parsed; delivered when the program waits
+  // Virtual time for headless runs driven by a script (and tests), else real time.
+  TimeMode time = TimeMode::Real;
+  DriveConfig drives;
+  bool mouse_installed = true;
+  std::string session_file;  // the batch runner's DOS session state, if any
+};
+
+struct ConfigProblems {
+  std::vector<std::string> warnings;  // each one line; defaults were used
+  std::string fatal;                  // non-empty: the run must end with exit code 2
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Reads LMD_VIDEO, LMD_SCALE, LMD_INPUT, LMD_DRIVES, LMD_FLOPPIES, LMD_MOUSE, LMD_SESSION.
+MachineConfig read_machine_config(const Environment& env, ConfigProblems& problems);
+Environment process_environment();
+
+inline constexpr const char* SESSION_VARIABLE = "LMD_SESSION";
+
+}  // namespace pc

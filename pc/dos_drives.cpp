@@ -1,0 +1,7 @@
+#include "pc/dos_drives.h"
+
+namespace pc {
+
+DosDrives::DosDrives(const DriveConfig& config) : config_(config) {}
+
+}  // namespace pc

@@ -1,0 +1,273 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/headless_display.h"
+#include "pc/scan_codes.h"
+#include "pc/script_player.h"
+#include "pc/sdl_display.h"
+
+namespace pc {
+
+namespace {
+
+Machine* current_machine = nullptr;
+std::atomic<bool> interrupt_signal{false};
+
+// Typematic: first repeat after 500 ms, then about 10.9 a second.
+constexpr uint64_t TYPEMATIC_DELAY_US = 500000;
+constexpr uint64_t TYPEMATIC_PERIOD_US = 92000;
+
+uint64_t steady_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The BIOS's own INT 09h handler, the one a program's keyboard hook chains to.
+void bios_keyboard_interrupt() {
+  Machine& m = machine();
+  m.keyboard().handle_scan_code(m.read_port(0x60));
+}
+
+// DOS's INT 1Bh: note the break so DOS raises INT 23h at its next chance.
+void dos_ctrl_break_interrupt() { machine().note_dos_break(); }
+
+// DOS's INT 23h: end the program.
+void dos_ctrl_c_interrupt() { machine().exit_process(0); }
+
+void on_sigint(int) { Machine::note_interrupt_signal(); }
+
+void shutdown_current() {
+  if (current_machine) current_machine->shutdown();
+}
+
+const char* program_name() {
+  extern char* program_invocation_short_name;
+  return program_invocation_short_name ? program_invocation_short_name : "lmd";
+}
+
+Machine* boot_from_environment() {
+  ConfigProblems problems;
+  MachineConfig config = read_machine_config(process_environment(), problems);
+  for (const std::string& warning : problems.warnings)
+    std::fprintf(stderr, "%s: %s\n", program_name(), warning.c_str());
+  if (!problems.fatal.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name(), problems.fatal.c_str());
+    std::exit(2);
+  }
+  auto* booted = new Machine(config);
+  current_machine = booted;
+  struct sigaction action {};
+  action.sa_handler = on_sigint;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  std::atexit(shutdown_current);
+  return booted;
+}
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      keyboard_(bda_, vectors_),
+      timer_(config.time, bda_),
+      mouse_(config.mouse_installed),
+      drives_(config.drives) {
+  vectors_.set(vec::KEYBOARD, bios_keyboard_interrupt);
+  vectors_.set(vec::CTRL_BREAK, dos_ctrl_break_interrupt);
+  vectors_.set(vec::CTRL_C, dos_ctrl_c_interrupt);
+  // Equipment word: floppies present, bits 6-7 their count - 1, 80x25 colour video.
+  uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
+  bda_.set_word(bda::EQUIPMENT_WORD, equipment);
+  if (!config.script.empty()) script_ = std::make_unique<ScriptPlayer>(config.script);
+}
+
+Machine::~Machine() = default;
+
+bool Machine::enter_graphics(std::string& error) {
+  if (display_) return true;
+  if (config_.video == VideoMode::Headless) {
+    display_ = std::make_unique<HeadlessDisplay>();
+  } else {
+    display_ = open_sdl_window(config_.scale, error);
+    if (!display_) return false;
+  }
+  vga_.reset_palette();
+  vga_.clear();
+  vga_.set_refresh(true);
+  presented_generation_ = 0;
+  pointer_dirty_ = true;
+  return true;
+}
+
+void Machine::leave_graphics() {
+  display_.reset();
+  vga_.reset_palette();
+}
+
+uint8_t Machine::read_port(uint16_t port) const { return port == 0x60 ? port60_ : 0xFF; }
+
+void Machine::note_interrupt_signal() { interrupt_signal.store(true); }
+
+void Machine::scan_code(uint8_t code) {
+  port60_ = code;
+  timer_.update();
+  vectors_.raise(vec::KEYBOARD);
+}
+
+void Machine::mouse_moved(int x, int y) {
+  timer_.update();
+  mouse_.host_moved(x, y);
+}
+
+void Machine::mouse_button(MouseButton button, bool down) {
+  timer_.update();
+  mouse_.host_button(button, down);
+}
+
+void Machine::close_requested() {
+  if (closing_) return;
+  closing_ = true;
+  if (close_handler_) close_handler_();
+  exit_process(0);
+}
+
+void Machine::hold_key(std::optional<PhysicalKey> key) {
+  held_key_ = key;
+  next_repeat_us_ = timer_.now_us() + TYPEMATIC_DELAY_US;
+}
+
+void Machine::deliver_key(PhysicalKey key, bool down) {
+  if (key.extended) scan_code(make::EXTENDED_PREFIX);
+  scan_code(down ? key.make : static_cast<uint8_t>(key.make | make::RELEASE));
+}
+
+void Machine::advance_time_us(uint64_t us) {
+  uint64_t target = timer_.now_us() + us;
+  while (held_key_ && next_repeat_us_ <= target) {
+    timer_.advance_us(next_repeat_us_ > timer_.now_us() ? next_repeat_us_ - timer_.now_us() : 0);
+    next_repeat_us_ += TYPEMATIC_PERIOD_US;
+    deliver_key(*held_key_, true);
+  }
+  uint64_t now = timer_.now_us();
+  if (target > now) timer_.advance_us(target - now);
+}
+
+void Machine::present_if_due() {
+  if (!display_) return;
+  if (mouse_.take_pointer_changed()) pointer_dirty_ = true;
+  if (vga_.generation() == presented_generation_ && !pointer_dirty_) {
+    present_pending_ = false;
+    return;
+  }
+  uint64_t now = steady_us();
+  if (now - last_present_us_ < display_->refresh_interval_us()) {
+    present_pending_ = true;
+    return;
+  }
+  PointerState pointer{mouse_.pointer_shown(), mouse_.x(), mouse_.y()};
+  display_->present(vga_, pointer);
+  presented_generation_ = vga_.generation();
+  pointer_dirty_ = false;
+  present_pending_ = false;
+  last_present_us_ = now;
+}
+
+void Machine::service() {
+  timer_.update();
+  if (interrupt_signal.exchange(false)) vectors_.raise(vec::CTRL_C);
+  if (dos_break_) {
+    dos_break_ = false;
+    vectors_.raise(vec::CTRL_C);
+  }
+  if (display_) display_->poll_input(*this);
+  present_if_due();
+}
+
+void Machine::idle() {
+  service();
+  if (script_) {
+    if (!script_->deliver_next(*this)) {
+      std::fprintf(stderr, "%s: the input script is used up while the program waits for input\n",
+                   program_name());
+      std::fflush(stderr);
+      std::_Exit(124);
+    }
+    service();
+    return;
+  }
+  if (timer_.mode() == TimeMode::Virtual) {
+    advance_time_us(timer_.us_to_next_tick());
+  } else {
+    uint64_t timeout = timer_.us_to_next_tick();
+    if (present_pending_) {
+      uint64_t since = steady_us() - last_present_us_;
+      uint64_t interval = display_->refresh_interval_us();
+      timeout = std::min(timeout, since < interval ? interval - since : 0);
+    }
+    if (display_)
+      display_->wait_input(timeout);
+    else
+      HeadlessDisplay().wait_input(timeout);
+  }
+  service();
+}
+
+void Machine::delay_ms(unsigned ms) {
+  if (timer_.mode() == TimeMode::Virtual) {
+    advance_time_us(static_cast<uint64_t>(ms) * 1000);
+    service();
+    return;
+  }
+  uint64_t deadline = steady_us() + static_cast<uint64_t>(ms) * 1000;
+  while (true) {
+    service();
+    uint64_t now = steady_us();
+    if (now >= deadline) break;
+    uint64_t wait = std::min<uint64_t>(deadline - now, timer_.us_to_next_tick());
+    if (display_)
+      display_->wait_input(wait);
+    else
+      HeadlessDisplay().wait_input(wait);
+  }
+}
+
+void Machine::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  display_.reset();
+}
+
+void Machine::exit_process(int code) {
+  shutdown();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+Machine& machine() {
+  if (!current_machine) boot_from_environment();
+  return *current_machine;
+}
+
+bool machine_booted() { return current_machine != nullptr; }
+
+MachineScope::MachineScope(const MachineConfig& config)
+    : machine_(std::make_unique<Machine>(config)), previous_(current_machine) {
+  current_machine = machine_.get();
+}
+
+MachineScope::~MachineScope() { current_machine = previous_; }
+
+MachineConfig headless_test_config() {
+  MachineConfig config;
+  config.video = VideoMode::Headless;
+  config.video_set = true;
+  config.time = TimeMode::Virtual;
+  return config;
+}
+
+}  // namespace pc

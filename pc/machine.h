@@ -1,0 +1,139 @@
+#pragma once
+// The virtual PC: its devices, and the service points at which host input becomes
+// interrupts and the screen reaches the display. The program runs on one thread; the
+// machine calls the program's interrupt handlers only from service(), idle() and
+// delay_ms(), the places where a DOS program gives the PC control.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pc/bios_data_area.h"
+#include "pc/bios_keyboard.h"
+#include "pc/config.h"
+#include "pc/display.h"
+#include "pc/dos_drives.h"
+#include "pc/input_script.h"
+#include "pc/interrupt_vectors.h"
+#include "pc/mouse_driver.h"
+#include "pc/speaker.h"
+#include "pc/timer.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+class ScriptPlayer;
+
+class Machine final : public HostInput {
+ public:
+  explicit Machine(const MachineConfig& config);
+  ~Machine() override;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Vga& vga() { return vga_; }
+  BiosDataArea& bda() { return bda_; }
+  InterruptVectors& vectors() { return vectors_; }
+  BiosKeyboard& keyboard() { return keyboard_; }
+  Timer& timer() { return timer_; }
+  MouseDriver& mouse() { return mouse_; }
+  Speaker& speaker() { return speaker_; }
+  DosDrives& drives() { return drives_; }
+
+  // Graphics mode opens the display (window or headless); text mode closes it.
+  bool enter_graphics(std::string& error);
+  void leave_graphics();
+  bool in_graphics() const { return display_ != nullptr; }
+  Display* display() { return display_.get(); }
+
+  // Service point: pending host input becomes interrupts, a changed screen is presented.
+  void service();
+  // The program has nothing to do: service, then wait for host input or one tick.
+  // With a script, delivers its next step instead; a used-up script ends the run (124).
+  void idle();
+  // Lets `ms` milliseconds pass, servicing the host meanwhile.
+  void delay_ms(unsigned ms);
+
+  // HostInput: called by displays and scripts at service points.
+  void scan_code(uint8_t code) override;
+  void mouse_moved(int x, int y) override;
+  void mouse_button(MouseButton button, bool down) override;
+  void close_requested() override;
+
+  // Virtual time: let `us` pass, with the typematic repeats of a held key on the way.
+  void advance_time_us(uint64_t us);
+  // A key held down by a script repeats as the keyboard's typematic would.
+  void hold_key(std::optional<PhysicalKey> key);
+
+  uint8_t read_port(uint16_t port) const;
+  // What the program wants done when the user closes the window (default: exit 0).
+  void set_close_handler(void (*handler)()) { close_handler_ = handler; }
+
+  // Far heap: bytes that may still be allocated (tests shrink it).
+  uint64_t far_heap_free = UINT64_MAX;
+
+  // Ends the process: session saved, display closed.
+  [[noreturn]] void exit_process(int code);
+  void shutdown();
+
+  // DOS's own INT 1Bh handler saw Ctrl-Break: INT 23h follows at the next service point.
+  void note_dos_break() { dos_break_ = true; }
+  // SIGINT arrived (async-signal-safe).
+  static void note_interrupt_signal();
+
+ private:
+  void deliver_key(PhysicalKey key, bool down);
+  void present_if_due();
+
+  MachineConfig config_;
+  Vga vga_;
+  BiosDataArea bda_;
+  InterruptVectors vectors_;
+  BiosKeyboard keyboard_;
+  Timer timer_;
+  MouseDriver mouse_;
+  Speaker speaker_;
+  DosDrives drives_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<ScriptPlayer> script_;
+  uint8_t port60_ = 0;
+  void (*close_handler_)() = nullptr;
+  bool closing_ = false;
+  bool dos_break_ = false;
+
+  uint64_t presented_generation_ = 0;
+  bool pointer_dirty_ = true;
+  uint64_t last_present_us_ = 0;
+  bool present_pending_ = false;
+
+  std::optional<PhysicalKey> held_key_;
+  uint64_t next_repeat_us_ = 0;
+  bool shut_down_ = false;
+
+  friend class ScriptPlayer;
+};
+
+// The machine the program runs on. On first use without one it boots from the process
+// environment: warnings on standard error, exit code 2 for a bad script.
+Machine& machine();
+bool machine_booted();
+
+// Makes `config`'s machine current for the scope's life (tests, benchmarks).
+class MachineScope {
+ public:
+  explicit MachineScope(const MachineConfig& config);
+  ~MachineScope();
+  Machine& operator*() { return *machine_; }
+  Machine* operator->() { return machine_.get(); }
+
+ private:
+  std::unique_ptr<Machine> machine_;
+  Machine* previous_;
+};
+
+// A headless machine on virtual time with no script, for tests.
+MachineConfig headless_test_config();
+
+}  // namespace pc

@@ -1,0 +1,102 @@
+#include "pc/script_player.h"
+
+#include <cstdio>
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/scan_codes.h"
+#include "pc/screenshot.h"
+
+namespace pc {
+
+namespace {
+
+constexpr PhysicalKey LEFT_SHIFT_KEY{make::LEFT_SHIFT, false};
+
+bool is_modifier(PhysicalKey key) {
+  return !key.extended && (key.make == make::LEFT_SHIFT || key.make == make::RIGHT_SHIFT ||
+                           key.make == make::CTRL || key.make == make::ALT ||
+                           key.make == make::CAPS_LOCK || key.make == make::NUM_LOCK ||
+                           key.make == make::SCROLL_LOCK);
+}
+
+}  // namespace
+
+void ScriptPlayer::press_key(Machine& machine, PhysicalKey key, bool down) {
+  if (key.extended) machine.scan_code(make::EXTENDED_PREFIX);
+  machine.scan_code(down ? key.make : static_cast<uint8_t>(key.make | make::RELEASE));
+}
+
+bool ScriptPlayer::deliver_next(Machine& machine) {
+  if (used_up()) return false;
+  run(machine, steps_[next_++]);
+  return true;
+}
+
+void ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
+  switch (step.kind) {
+    case StepKind::Key:
+      for (PhysicalKey modifier : step.modifiers) press_key(machine, modifier, true);
+      press_key(machine, step.key, true);
+      press_key(machine, step.key, false);
+      for (auto it = step.modifiers.rbegin(); it != step.modifiers.rend(); ++it)
+        press_key(machine, *it, false);
+      break;
+    case StepKind::Down:
+      press_key(machine, step.key, true);
+      if (!is_modifier(step.key)) machine.hold_key(step.key);
+      break;
+    case StepKind::Up:
+      if (machine.held_key_ && *machine.held_key_ == step.key) machine.hold_key(std::nullopt);
+      press_key(machine, step.key, false);
+      break;
+    case StepKind::Type:
+      for (char c : step.text) {
+        auto typed = key_for_character(c);
+        if (!typed) continue;  // the parser let no such character through
+        if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, true);
+        press_key(machine, typed->key, true);
+        press_key(machine, typed->key, false);
+        if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, false);
+      }
+      break;
+    case StepKind::Move:
+      machine.mouse_moved(step.x, step.y);
+      break;
+    case StepKind::Click:
+      machine.mouse_moved(step.x, step.y);
+      machine.mouse_button(MouseButton::Left, true);
+      machine.mouse_button(MouseButton::Left, false);
+      break;
+    case StepKind::DoubleClick:
+      // The second press one tick after the first: inside any double-click time.
+      machine.mouse_moved(step.x, step.y);
+      machine.mouse_button(MouseButton::Left, true);
+      machine.mouse_button(MouseButton::Left, false);
+      machine.timer().advance_ticks(1);
+      machine.mouse_button(MouseButton::Left, true);
+      machine.mouse_button(MouseButton::Left, false);
+      break;
+    case StepKind::Press:
+    case StepKind::Release:
+      machine.mouse_moved(step.x, step.y);
+      machine.mouse_button(step.button, step.kind == StepKind::Press);
+      break;
+    case StepKind::Wait:
+      if (machine.timer().mode() == TimeMode::Virtual) {
+        for (uint32_t tick = 0; tick < step.ticks; ++tick)
+          machine.advance_time_us(machine.timer().us_to_next_tick());
+      } else {
+        machine.delay_ms(static_cast<unsigned>(step.ticks * 65536ull * 1000 / PIT_HZ));
+      }
+      break;
+    case StepKind::Shot: {
+      std::string error;
+      if (!write_screenshot(machine.vga(), step.text, error))
+        std::fprintf(stderr, "lmd: LMD_INPUT line %d: %s\n", step.line, error.c_str());
+      break;
+    }
+  }
+}
+
+}  // namespace pc

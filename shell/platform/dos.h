@@ -1,0 +1,64 @@
+#pragma once
+// The DOS services under their run-time library names: drives, directories, directory
+// search, files by DOS path, interrupt vectors, critical errors, memory and exit.
+// DOS paths use backslashes; drives count from 0 (A:) unless a function says otherwise.
+#include <cstdint>
+#include <cstdio>
+
+#include "pc/interrupt_vectors.h"
+
+namespace lmd {
+
+int getdisk();
+// Selects `drive` if it exists; returns the number of logical drives (LASTDRIVE).
+int setdisk(int drive);
+// 0 on success, -1 on failure.
+int chdir(const char* path);
+// "C:\DIR" of the current drive; null (buffer untouched) on failure or if it does not fit.
+char* getcwd(char* buffer, int buflen);
+// The same for `drive` (0 = current, 1 = A:).
+char* _getdcwd(int drive, char* buffer, int buflen);
+
+enum file_attributes {
+  FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_LABEL = 0x08, FA_DIREC = 0x10, FA_ARCH = 0x20,
+};
+
+// Host names can be longer than DOS's 8.3; ff_name holds any host name whole.
+struct ffblk {
+  char ff_reserved[21];
+  char ff_attrib;
+  unsigned short ff_ftime;
+  unsigned short ff_fdate;
+  long ff_fsize;
+  char ff_name[256];
+};
+
+// 0 while an entry is delivered, -1 when none (more) match.
+int findfirst(const char* pathname, ffblk* block, int attrib);
+int findnext(ffblk* block);
+
+// Opens a file by DOS path, relative to the current drive and directory.
+std::FILE* fopen(const char* path, const char* mode);
+
+using InterruptHandler = pc::InterruptHandler;
+InterruptHandler getvect(int intno);
+void setvect(int intno, InterruptHandler handler);
+
+// The critical-error handler gets DOS's error code (low byte of DI) and AX (AL = drive).
+using CriticalErrorHandler = int (*)(int errval, int ax, int bp, int si);
+void harderr(CriticalErrorHandler handler);
+// From inside the handler: give DOS its answer (3 = fail the call).
+void hardresume(int axret);
+// From inside the handler: return straight to the program; the call fails.
+void hardretn(int retn);
+
+// The DOS major version.
+extern unsigned char _osmajor;
+
+void* farmalloc(unsigned long nbytes);
+void farfree(void* block);
+
+// Ends the program with `status` as the DOS exit code.
+[[noreturn]] void exit(int status);
+
+}  // namespace lmd
