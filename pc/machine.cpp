@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -46,8 +47,7 @@ void shutdown_current() {
 }
 
 const char* program_name() {
-  extern char* program_invocation_short_name;
-  return program_invocation_short_name ? program_invocation_short_name : "lmd";
+  return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
 }
 
 Machine* boot_from_environment() {
