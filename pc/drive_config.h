@@ -15,6 +15,8 @@ struct DriveMapping {
 struct DriveConfig {
   std::vector<DriveMapping> mappings{{'C', "/"}};
   int floppies = 1;  // 1 or 2
+  // The host directory the DOS program starts in; empty: the process's working directory.
+  std::string start_dir;
 };
 
 // Parses "A=/media/floppy;C=/;D=/home/me/scenes". On a malformed list returns false with

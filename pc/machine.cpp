@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/dos_session.h"
 #include "pc/headless_display.h"
 #include "pc/scan_codes.h"
 #include "pc/script_player.h"
@@ -40,6 +41,11 @@ void dos_ctrl_break_interrupt() { machine().note_dos_break(); }
 // DOS's INT 23h: end the program.
 void dos_ctrl_c_interrupt() { machine().exit_process(0); }
 
+// DOS's INT 24h: no prompt on this machine, the call fails.
+void dos_critical_error_interrupt() {
+  machine().drives().critical_errors().answer(CriticalAnswer::Fail);
+}
+
 void on_sigint(int) { Machine::note_interrupt_signal(); }
 
 void shutdown_current() {
@@ -48,6 +54,13 @@ void shutdown_current() {
 
 const char* program_name() {
   return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
+}
+
+// "Abort" in a critical error ends the program.
+void dos_abort_program(int drive) {
+  std::fprintf(stderr, "%s: drive %c: is not ready; the program was aborted\n", program_name(),
+               'A' + drive);
+  machine().exit_process(CRITICAL_ABORT_EXIT_CODE);
 }
 
 Machine* boot_from_environment() {
@@ -61,10 +74,7 @@ Machine* boot_from_environment() {
   }
   auto* booted = new Machine(config);
   current_machine = booted;
-  struct sigaction action {};
-  action.sa_handler = on_sigint;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  booted->route_interrupt_signal();
   std::atexit(shutdown_current);
   return booted;
 }
@@ -76,10 +86,16 @@ Machine::Machine(const MachineConfig& config)
       keyboard_(bda_, vectors_),
       timer_(config.time, bda_),
       mouse_(config.mouse_installed),
-      drives_(config.drives) {
+      drives_(config.drives, vectors_) {
   vectors_.set(vec::KEYBOARD, bios_keyboard_interrupt);
   vectors_.set(vec::CTRL_BREAK, dos_ctrl_break_interrupt);
   vectors_.set(vec::CTRL_C, dos_ctrl_c_interrupt);
+  vectors_.set(vec::CRITICAL_ERROR, dos_critical_error_interrupt);
+  drives_.set_abort_handler(dos_abort_program);
+  std::vector<std::string> notes;
+  start_dos_drives(drives_, config.drives.start_dir, config.session_file, notes);
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "%s: %s\n", program_name(), note.c_str());
   // Equipment word: floppies present, bits 6-7 their count - 1, 80x25 colour video.
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);
@@ -93,7 +109,7 @@ bool Machine::enter_graphics(std::string& error) {
   if (config_.video == VideoMode::Headless) {
     display_ = std::make_unique<HeadlessDisplay>();
   } else {
-    display_ = open_sdl_window(config_.scale, error);
+    display_ = open_sdl_window(config_.scale, speaker_, error);
     if (!display_) return false;
   }
   vga_.reset_palette();
@@ -112,6 +128,22 @@ void Machine::leave_graphics() {
 uint8_t Machine::read_port(uint16_t port) const { return port == 0x60 ? port60_ : 0xFF; }
 
 void Machine::note_interrupt_signal() { interrupt_signal.store(true); }
+
+void Machine::route_interrupt_signal() {
+  routes_interrupt_signal_ = true;
+  set_vector(vec::CTRL_C, vectors_.get(vec::CTRL_C));
+}
+
+void Machine::set_vector(int number, InterruptHandler handler) {
+  vectors_.set(number, handler);
+  if (number != vec::CTRL_C || !routes_interrupt_signal_) return;
+  // While DOS's own 23h is in place, SIGINT ends the process as that handler would;
+  // once the program hooks 23h, SIGINT reaches its handler instead.
+  struct sigaction action {};
+  action.sa_handler = handler == dos_ctrl_c_interrupt ? SIG_DFL : on_sigint;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 void Machine::scan_code(uint8_t code) {
   port60_ = code;
@@ -240,6 +272,9 @@ void Machine::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   display_.reset();
+  std::string error;
+  if (!config_.session_file.empty() && !save_dos_session(config_.session_file, drives_, error))
+    std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
 
 void Machine::exit_process(int code) {

@@ -80,6 +80,10 @@ class Machine final : public HostInput {
 
   // DOS's own INT 1Bh handler saw Ctrl-Break: INT 23h follows at the next service point.
   void note_dos_break() { dos_break_ = true; }
+  // Sets an interrupt vector as a program's setvect does.
+  void set_vector(int number, InterruptHandler handler);
+  // Makes SIGINT reach vector 23h while the program has it hooked (the booted machine).
+  void route_interrupt_signal();
   // SIGINT arrived (async-signal-safe).
   static void note_interrupt_signal();
 
@@ -102,6 +106,7 @@ class Machine final : public HostInput {
   void (*close_handler_)() = nullptr;
   bool closing_ = false;
   bool dos_break_ = false;
+  bool routes_interrupt_signal_ = false;
 
   uint64_t presented_generation_ = 0;
   bool pointer_dirty_ = true;

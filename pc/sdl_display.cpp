@@ -1,10 +1,323 @@
 #include "pc/sdl_display.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <bitset>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "pc/first_frame_trace.h"
+#include "pc/frame_image.h"
+#include "pc/host_leak_scope.h"
+#include "pc/scan_codes.h"
+#include "pc/sdl_audio.h"
+#include "pc/sdl_keymap.h"
+
 namespace pc {
 
-std::unique_ptr<Display> open_sdl_window(int, std::string& error) {
-  error = "the window backend is not built yet";
-  return nullptr;
+namespace {
+
+constexpr int DEFAULT_REFRESH_HZ = 60;
+// What a 2x window needs besides its 1280x960: a title bar. Side borders are a pixel or
+// two, or none, and window managers keep such a window on the screen.
+constexpr int TITLE_BAR_ROOM = 32;
+
+struct SdlDeleter {
+  void operator()(SDL_Window* window) const {
+    HostLeakScope host;
+    SDL_DestroyWindow(window);
+  }
+  void operator()(SDL_Renderer* renderer) const {
+    HostLeakScope host;
+    SDL_DestroyRenderer(renderer);
+  }
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+// The displays a window can go to. SDL would otherwise fall back to its offscreen driver
+// where there is none, and the program would run on unseen; probing Wayland without a
+// compositor prints complaints. SDL_VIDEODRIVER in the environment still decides.
+const char* video_drivers() {
+  return std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm";
+}
+
+std::string no_display_reason() {
+  if (std::getenv("SDL_VIDEODRIVER")) return std::string("SDL: ") + SDL_GetError();
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if (x_display && *x_display) return std::string("the X display '") + x_display + "' does not answer";
+  if (wayland_display && *wayland_display)
+    return std::string("the Wayland display '") + wayland_display + "' does not answer";
+  return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+// SDL's video for the window's life; SDL itself goes when nothing of it is left in use.
+class SdlLibrary {
+ public:
+  SdlLibrary() {
+    // The machine turns SIGINT into INT 23h itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The click that brings the window to the front also reaches the program.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
+    HostLeakScope host;
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  ~SdlLibrary() {
+    HostLeakScope host;
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+int choose_scale(int requested) {
+  if (requested > 0) return requested;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  bool room_for_two = usable.w >= 2 * SCREEN_WIDTH && usable.h >= 2 * SCREEN_HEIGHT + TITLE_BAR_ROOM;
+  return room_for_two ? 2 : 1;
+}
+
+size_t key_index(PhysicalKey key) { return key.make | (key.extended ? 0x100u : 0u); }
+
+class SdlDisplay final : public Display {
+ public:
+  SdlDisplay(int scale, const Speaker& speaker, std::string& error);
+
+  void present(const Vga& vga, const PointerState& pointer) override;
+  void poll_input(HostInput& input) override;
+  void wait_input(uint64_t timeout_us) override;
+  uint64_t refresh_interval_us() const override { return refresh_us_; }
+
+ private:
+  bool open_window(int scale, std::string& error);
+  bool create_texture();
+  void show();
+  void key_event(const SDL_KeyboardEvent& key, HostInput& input);
+  void button_event(const SDL_MouseButtonEvent& button, HostInput& input);
+  void window_event(const SDL_WindowEvent& window, HostInput& input);
+  void move_pointer(int x, int y, HostInput& input);
+  void release_held_keys(HostInput& input);
+
+  SdlLibrary library_;  // first, so that SDL goes last
+  SdlPtr<SDL_Window> window_;
+  SdlPtr<SDL_Renderer> renderer_;
+  SdlPtr<SDL_Texture> texture_;
+  std::unique_ptr<SdlAudio> audio_;
+  FrameImage image_;
+  bool have_frame_ = false;
+  std::bitset<0x200> held_;  // keys whose make went out and whose break did not
+  int pointer_x_ = -1, pointer_y_ = -1;  // last position handed to the machine
+  uint64_t refresh_us_ = 1000000 / DEFAULT_REFRESH_HZ;
+  FirstFrameTrace trace_;
+};
+
+SdlDisplay::SdlDisplay(int scale, const Speaker& speaker, std::string& error) {
+  if (!library_.ok()) {
+    error = no_display_reason();
+    return;
+  }
+  if (!open_window(choose_scale(scale), error)) return;
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StopTextInput();
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_us_ = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+  // Black until the program's first frame.
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderPresent(renderer_.get());
+  audio_ = std::make_unique<SdlAudio>(speaker);
+}
+
+bool SdlDisplay::open_window(int scale, std::string& error) {
+  HostLeakScope host;
+  window_.reset(SDL_CreateWindow("LUMIDESK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
+                                 SDL_WINDOW_RESIZABLE));
+  if (!window_) {
+    error = std::string("SDL cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_ || SDL_RenderSetLogicalSize(renderer_.get(), SCREEN_WIDTH, SCREEN_HEIGHT) != 0 ||
+      SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE) != 0 || !create_texture()) {
+    error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool SdlDisplay::create_texture() {
+  HostLeakScope host;
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                   SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT));
+  if (!texture_) return false;
+  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  if (have_frame_)
+    SDL_UpdateTexture(texture_.get(), nullptr, image_.pixels(), SCREEN_WIDTH * sizeof(uint32_t));
+  return true;
+}
+
+void SdlDisplay::show() {
+  HostLeakScope host;
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  SDL_RenderPresent(renderer_.get());
+}
+
+void SdlDisplay::present(const Vga& vga, const PointerState& pointer) {
+  RowRange rows = image_.update(vga, pointer);
+  if (!rows.empty()) {
+    HostLeakScope host;
+    SDL_Rect band{0, rows.first, SCREEN_WIDTH, rows.last - rows.first};
+    SDL_UpdateTexture(texture_.get(), &band, image_.row(rows.first), SCREEN_WIDTH * sizeof(uint32_t));
+  }
+  have_frame_ = true;
+  show();
+  trace_.presented();
+}
+
+void SdlDisplay::poll_input(HostInput& input) {
+  audio_->follow_speaker();
+  // Motion comes in bursts; the program hears where the pointer is when something else
+  // happens or the burst ends, as a driver polling the mouse would.
+  bool motion = false;
+  int motion_x = 0, motion_y = 0;
+  auto flush_motion = [&] {
+    if (motion) move_pointer(motion_x, motion_y, input);
+    motion = false;
+  };
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_MOUSEMOTION:
+        motion = true;
+        motion_x = event.motion.x;
+        motion_y = event.motion.y;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        flush_motion();
+        key_event(event.key, input);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        flush_motion();
+        button_event(event.button, input);
+        break;
+      case SDL_WINDOWEVENT:
+        window_event(event.window, input);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        if (create_texture() && have_frame_) show();
+        break;
+      case SDL_QUIT:
+        flush_motion();
+        input.close_requested();
+        return;
+      default:
+        break;
+    }
+  }
+  flush_motion();
+}
+
+void SdlDisplay::wait_input(uint64_t timeout_us) {
+  // Round up: a wait cut to 0 ms would spin until the deadline.
+  int timeout_ms = static_cast<int>(std::min<uint64_t>((timeout_us + 999) / 1000, INT_MAX));
+  if (timeout_ms > 0) SDL_WaitEventTimeout(nullptr, timeout_ms);
+}
+
+void SdlDisplay::key_event(const SDL_KeyboardEvent& key, HostInput& input) {
+  KeyAction action = key.type == SDL_KEYUP ? KeyAction::Release
+                     : key.repeat           ? KeyAction::Repeat
+                                            : KeyAction::Press;
+  bool ctrl_held = held_[key_index({make::CTRL, false})] || held_[key_index({make::CTRL, true})];
+  ScanBytes bytes = set1_bytes(key.keysym.scancode, action, ctrl_held);
+  for (uint8_t i = 0; i < bytes.count; ++i) input.scan_code(bytes.bytes[i]);
+  if (std::optional<PhysicalKey> physical = set1_key(key.keysym.scancode))
+    held_[key_index(*physical)] = action != KeyAction::Release;
+}
+
+void SdlDisplay::release_held_keys(HostInput& input) {
+  for (size_t index = 0; index < held_.size(); ++index) {
+    if (!held_[index]) continue;
+    if (index & 0x100) input.scan_code(make::EXTENDED_PREFIX);
+    input.scan_code(static_cast<uint8_t>((index & 0x7F) | make::RELEASE));
+  }
+  held_.reset();
+}
+
+void SdlDisplay::move_pointer(int x, int y, HostInput& input) {
+  // Outside the logical screen (letterbox bars of a resized window) the edge holds.
+  x = std::clamp(x, 0, SCREEN_WIDTH - 1);
+  y = std::clamp(y, 0, SCREEN_HEIGHT - 1);
+  if (x == pointer_x_ && y == pointer_y_) return;
+  pointer_x_ = x;
+  pointer_y_ = y;
+  input.mouse_moved(x, y);
+}
+
+void SdlDisplay::button_event(const SDL_MouseButtonEvent& button, HostInput& input) {
+  MouseButton which;
+  switch (button.button) {
+    case SDL_BUTTON_LEFT:
+      which = MouseButton::Left;
+      break;
+    case SDL_BUTTON_RIGHT:
+      which = MouseButton::Right;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      which = MouseButton::Middle;
+      break;
+    default:
+      return;
+  }
+  move_pointer(button.x, button.y, input);
+  input.mouse_button(which, button.type == SDL_MOUSEBUTTONDOWN);
+}
+
+void SdlDisplay::window_event(const SDL_WindowEvent& window, HostInput& input) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      if (have_frame_) show();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys let go in another window would otherwise stay down for the program.
+      release_held_keys(input);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      input.close_requested();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> open_sdl_window(int scale, const Speaker& speaker, std::string& error) {
+  error.clear();
+  auto display = std::make_unique<SdlDisplay>(scale, speaker, error);
+  if (!error.empty()) return nullptr;
+  return display;
 }
 
 }  // namespace pc

@@ -1,14 +1,17 @@
 #pragma once
-// The SDL2 window: title "LUMIDESK", 640x480 logical size at an integer scale.
+// The SDL2 window: title "LUMIDESK", 640x480 logical size at an integer scale, the
+// driver's pointer drawn over the frame, the speaker's sound through SDL audio.
+// LMD_TRACE_FIRST_FRAME=1 reports the first presented frame (pc/first_frame_trace.h).
 #include <memory>
 #include <string>
 
 #include "pc/display.h"
+#include "pc/speaker.h"
 
 namespace pc {
 
 // scale 0 picks 2 where the desktop has room, else 1. Returns null with `error` set
-// when no window can be opened.
-std::unique_ptr<Display> open_sdl_window(int scale, std::string& error);
+// when no window can be opened. `speaker` must outlive the window.
+std::unique_ptr<Display> open_sdl_window(int scale, const Speaker& speaker, std::string& error);
 
 }  // namespace pc

@@ -66,7 +66,10 @@ uint64_t Timer::us_to_next_tick() const {
   uint64_t us = now_us();
   uint64_t next_tick = static_cast<uint64_t>(ticks_at_us(us)) + 1;
   uint64_t day_start = us - us % US_PER_DAY;
-  uint64_t next_us = day_start + (next_tick * 65536ull * 1000000 + PIT_HZ - 1) / PIT_HZ;
+  // The last tick of the day lasts until midnight, when the count restarts at 0.
+  uint64_t next_us = next_tick >= TICKS_PER_DAY
+                         ? day_start + US_PER_DAY
+                         : day_start + (next_tick * 65536ull * 1000000 + PIT_HZ - 1) / PIT_HZ;
   return next_us > us ? next_us - us : 1;
 }
 

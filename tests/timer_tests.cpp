@@ -48,6 +48,16 @@ TEST(TimerTest, VirtualTimeWrapsAtMidnightAndSetsTheFlag) {
   EXPECT_EQ(bda.byte(pc::bda::MIDNIGHT_FLAG), 1);
 }
 
+TEST(TimerTest, AdvancingTickByTickCrossesMidnight) {
+  pc::BiosDataArea bda;
+  pc::Timer timer(pc::TimeMode::Virtual, bda);
+  timer.advance_us(86400ull * 1000000 - pc::Timer::VIRTUAL_START_US - 200000);
+  uint32_t before = timer.ticks();
+  timer.advance_ticks(6);
+  EXPECT_LT(timer.ticks(), before) << "the count started again from 0";
+  EXPECT_LE(timer.ticks(), 3u);
+}
+
 TEST(TimerTest, RealTimeCountsFromTheLocalClock) {
   pc::BiosDataArea bda;
   pc::Timer timer(pc::TimeMode::Real, bda);

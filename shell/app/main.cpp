@@ -1,1 +1,4 @@
-int main() { return 0; }
+#include "shell/app/lifecycle.h"
+
+// The shell takes no arguments; any that are given are ignored.
+int main() { lmd::main_program(); }

@@ -45,6 +45,8 @@ InterruptHandler getvect(int intno);
 void setvect(int intno, InterruptHandler handler);
 
 // The critical-error handler gets DOS's error code (low byte of DI) and AX (AL = drive).
+// hardresume and hardretn return to the handler, which then returns: the first of them
+// that it calls is the answer, else its return value (0 ignore, 1 retry, 2 abort, 3 fail).
 using CriticalErrorHandler = int (*)(int errval, int ax, int bp, int si);
 void harderr(CriticalErrorHandler handler);
 // From inside the handler: give DOS its answer (3 = fail the call).

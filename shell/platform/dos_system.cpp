@@ -10,7 +10,7 @@ unsigned char _osmajor = 5;
 
 InterruptHandler getvect(int intno) { return pc::machine().vectors().get(intno); }
 
-void setvect(int intno, InterruptHandler handler) { pc::machine().vectors().set(intno, handler); }
+void setvect(int intno, InterruptHandler handler) { pc::machine().set_vector(intno, handler); }
 
 namespace {
 

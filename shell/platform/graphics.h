@@ -1,7 +1,8 @@
 #pragma once
 // The graphics library under its BGI names: VGA 640x480 in 16 colours over the virtual
 // PC's framebuffer. Coordinates are 16-bit pixels, rectangles include both corners, and
-// nothing outside the screen is ever written.
+// nothing outside the screen is ever written. Outside graphics mode (before initgraph,
+// after closegraph) drawing does nothing and graphresult is grNoInitGraph.
 #include <cstdint>
 
 namespace lmd {
@@ -16,6 +17,7 @@ enum graphics_errors {
   grFileNotFound = -3,
   grInvalidDriver = -4,
   grNoLoadMem = -5,
+  grFontNotFound = -8,
   grInvalidMode = -10,
   grError = -11,
   grInvalidFont = -13,
@@ -48,15 +50,20 @@ int registerbgidriver(void (*driver)());
 int registerbgifont(void (*font)());
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
 void closegraph();
+// The last error, then grOk again.
 int graphresult();
 const char* grapherrormsg(int errorcode);
+// Why the host could not show graphics at the last failed initgraph ("" if it did not fail).
+const char* graphics_host_error();
+// Forgets registrations and settings, as at the start of a program (each test is one).
+void reset_graphics_library();
 int getmaxx();
 int getmaxy();
 void cleardevice();
 
 void getpalette(palettetype* palette);
 void setpalette(int colornum, int color);
-// Sets DAC register `colornum` to 6-bit intensities (0..63).
+// Sets DAC register `colornum` (0..255) to 6-bit intensities (0..63).
 void setrgbpalette(int colornum, int red, int green, int blue);
 
 void setcolor(int color);
@@ -74,12 +81,23 @@ int gety();
 // Draws at the current position; with LEFT_TEXT horizontal text moves it past the text.
 void outtext(const char* text);
 void outtextxy(int x, int y, const char* text);
+// DEFAULT_FONT is 8x8 pixels times charsize (0 counts as 1). GOTHIC_FONT needs
+// registerbgifont(gothic_font) first, else DEFAULT_FONT is used and graphresult is
+// grFontNotFound; its size 4 (or 0) is about 40 pixels from cap top to descender, size n
+// is n/4 of that, and its vertical placement is by the capitals: TOP_TEXT puts their top
+// at y, CENTER_TEXT their middle, BOTTOM_TEXT the baseline. VERT_DIR turns text 90 degrees
+// counter-clockwise; it reads upwards.
 void settextstyle(int font, int direction, int charsize);
 void settextjustify(int horiz, int vert);
 int textwidth(const char* text);
+// DEFAULT_FONT: 8 * charsize; GOTHIC_FONT: cap top to the bottom of the descenders.
 int textheight(const char* text);
 
-// A 16-bit byte count; 0xFFFF when the area does not fit a 64 KB block.
+// An image is 4 bytes of header, width - 1 and height - 1 as little-endian 16-bit words,
+// then the rows top to bottom, each (width + 1) / 2 bytes of two pixels, the left one in
+// the high four bits. imagesize is its 16-bit byte count, or 0xFFFF when it does not fit
+// one; getimage then writes nothing. Pixels off the screen are read as colour 0 and are
+// not written.
 unsigned imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void* bitmap);
 void putimage(int left, int top, const void* bitmap, int op);

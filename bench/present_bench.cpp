@@ -1,0 +1,88 @@
+// Presenting a changed frame to the SDL window: the time of one Display::present call for
+// a button-sized change, a whole new screen, and a pointer move, at scales 1 and 2. Needs
+// a display (DISPLAY, e.g. Xvfb); without one it says so and skips.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "pc/sdl_display.h"
+
+namespace {
+
+std::unique_ptr<pc::Display> open_window(benchmark::State& state, const pc::Speaker& speaker) {
+  std::string error;
+  auto display = pc::open_sdl_window(static_cast<int>(state.range(0)), speaker, error);
+  if (!display) state.SkipWithError(error.c_str());
+  return display;
+}
+
+// A 100x20 block repainted in the next colour, as a button flash does.
+void BM_PresentButtonChange(benchmark::State& state) {
+  pc::Speaker speaker;
+  auto display = open_window(state, speaker);
+  if (!display) return;
+  pc::Vga vga;
+  pc::PointerState pointer{true, 320, 240};
+  display->present(vga, pointer);
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    colour = (colour + 1) & 15;
+    for (int y = 200; y < 220; ++y) std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + 270, colour, 100);
+    vga.mark_changed();
+    display->present(vga, pointer);
+  }
+}
+
+// Every pixel changed: the worst case, as a cleardevice or a new screen.
+void BM_PresentWholeScreen(benchmark::State& state) {
+  pc::Speaker speaker;
+  auto display = open_window(state, speaker);
+  if (!display) return;
+  pc::Vga vga;
+  pc::PointerState pointer{true, 320, 240};
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    colour = (colour + 1) & 15;
+    std::memset(vga.pixels(), colour, pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
+    vga.mark_changed();
+    display->present(vga, pointer);
+  }
+}
+
+// Only the pointer moved.
+void BM_PresentPointerMove(benchmark::State& state) {
+  pc::Speaker speaker;
+  auto display = open_window(state, speaker);
+  if (!display) return;
+  pc::Vga vga;
+  pc::PointerState pointer{true, 100, 100};
+  for (auto _ : state) {
+    pointer.x = 100 + (pointer.x + 1) % 400;
+    display->present(vga, pointer);
+  }
+}
+
+BENCHMARK(BM_PresentButtonChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentWholeScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentPointerMove)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  {
+    pc::Speaker speaker;
+    std::string error;
+    if (!pc::open_sdl_window(1, speaker, error)) {
+      std::printf("present_bench: no window can be opened (%s); skipped\n", error.c_str());
+      return 0;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,215 @@
+#include "pc/dos_session.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "pc/config.h"
+#include "pc/dos_path.h"
+
+namespace pc {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+bool drive_letter(std::string_view text, int& drive) {
+  if (text.size() != 1) return false;
+  char letter = dos_fold(text[0]);
+  if (letter < 'A' || letter > 'Z') return false;
+  drive = letter - 'A';
+  return true;
+}
+
+bool valid_directory(std::string_view text) {
+  DosPathText path;
+  if (!parse_dos_path(text, path) || path.drive >= 0 || !path.absolute) return false;
+  if (text.size() - 1 > DOS_DIR_MAX) return false;
+  for (std::string_view part : path.parts)
+    if (part == "." || part == "..") return false;
+  return true;
+}
+
+bool parse_line(std::string_view line, DosSession& session, bool& has_current, std::string& error) {
+  size_t equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    error = "expected NAME=VALUE, got '" + std::string(line) + "'";
+    return false;
+  }
+  std::string_view name = line.substr(0, equals);
+  std::string_view value = line.substr(equals + 1);
+  int drive = 0;
+  if (name == "current") {
+    if (has_current || !drive_letter(value, drive)) {
+      error = has_current ? "the current drive is given twice"
+                          : "current=" + std::string(value) + " is no drive letter";
+      return false;
+    }
+    session.current_drive = drive;
+    has_current = true;
+    return true;
+  }
+  if (!drive_letter(name, drive)) {
+    error = "'" + std::string(name) + "' is no drive letter";
+    return false;
+  }
+  if (session.directories[drive] || !valid_directory(value)) {
+    error = session.directories[drive] ? std::string(name) + ": is given twice"
+                                       : "'" + std::string(value) + "' is no DOS directory";
+    return false;
+  }
+  session.directories[drive] = std::string(value);
+  return true;
+}
+
+}  // namespace
+
+bool parse_dos_session(std::string_view text, DosSession& session, std::string& error) {
+  DosSession parsed;
+  bool has_current = false;
+  int number = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (number == 1) {
+      if (line != SESSION_HEADER) {
+        error = std::string("the first line is not '") + SESSION_HEADER + "'";
+        return false;
+      }
+      continue;
+    }
+    if (line.empty()) continue;
+    if (!parse_line(line, parsed, has_current, error)) {
+      error = "line " + std::to_string(number) + ": " + error;
+      return false;
+    }
+  }
+  if (number == 0 || !has_current) {
+    error = number == 0 ? "the file is empty" : "no current= line";
+    return false;
+  }
+  session = std::move(parsed);
+  return true;
+}
+
+std::string format_dos_session(const DosSession& session) {
+  std::string text = std::string(SESSION_HEADER) + "\n";
+  text += "current=";
+  text += static_cast<char>('A' + session.current_drive);
+  text += '\n';
+  for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+    if (!session.directories[drive]) continue;
+    text += static_cast<char>('A' + drive);
+    text += '=' + *session.directories[drive] + '\n';
+  }
+  return text;
+}
+
+DosSession capture_dos_session(const DosDrives& drives) {
+  DosSession session;
+  session.current_drive = drives.current_drive();
+  for (int drive = 0; drive < DRIVE_COUNT; ++drive)
+    if (drives.present(drive))
+      session.directories[drive] = "\\" + join_dos_components(drives.directory_components(drive));
+  return session;
+}
+
+bool apply_dos_session(const DosSession& session, DosDrives& drives,
+                       std::vector<std::string>& notes, std::string& error) {
+  if (!drives.present(session.current_drive)) {
+    error = std::string("its current drive ") + static_cast<char>('A' + session.current_drive) +
+            ": does not exist here";
+    return false;
+  }
+  for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+    if (!drives.present(drive)) continue;
+    std::string directory = session.directories[drive].value_or("\\");
+    if (!drives.restore_directory(drive, directory)) {
+      notes.push_back(std::string("the session's ") + static_cast<char>('A' + drive) + ":" +
+                      directory + " is gone; the drive starts at its root");
+      drives.restore_directory(drive, "\\");
+    }
+  }
+  drives.select_drive(session.current_drive);
+  return true;
+}
+
+bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<std::string>& notes,
+                      std::string& error) {
+  FileHandle handle(std::fopen(file.c_str(), "rb"));
+  if (!handle) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, handle.get())) > 0) text.append(buffer, got);
+  if (std::ferror(handle.get())) {
+    error = "cannot read it";
+    return false;
+  }
+  DosSession session;
+  if (!parse_dos_session(text, session, error)) return false;
+  return apply_dos_session(session, drives, notes, error);
+}
+
+bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error) {
+  std::string text = format_dos_session(capture_dos_session(drives));
+  std::string temporary = file + ".tmp" + std::to_string(getpid());
+  {
+    FileHandle handle(std::fopen(temporary.c_str(), "wb"));
+    if (!handle) {
+      error = "cannot write " + temporary;
+      return false;
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), handle.get()) == text.size() &&
+                   std::fflush(handle.get()) == 0 && fsync(fileno(handle.get())) == 0;
+    if (!written) {
+      handle.reset();
+      std::remove(temporary.c_str());
+      error = "cannot write " + temporary;
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    error = "cannot replace " + file;
+    return false;
+  }
+  return true;
+}
+
+void start_dos_drives(DosDrives& drives, const std::string& start_dir,
+                      const std::string& session_file, std::vector<std::string>& notes) {
+  std::string host_dir = start_dir;
+  if (host_dir.empty()) {
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    host_dir = cwd ? cwd.get() : "/";
+  }
+  std::vector<std::string> start_notes;
+  drives.start_in_host_directory(host_dir, start_notes);
+  if (session_file.empty()) {
+    notes.insert(notes.end(), start_notes.begin(), start_notes.end());
+    return;
+  }
+  std::string error;
+  if (!load_dos_session(session_file, drives, notes, error)) {
+    notes.insert(notes.end(), start_notes.begin(), start_notes.end());
+    int drive = drives.current_drive();
+    notes.push_back(std::string(SESSION_VARIABLE) + ": " + session_file + ": " + error +
+                    "; starting in " + dos_full_path(drive, drives.directory_components(drive)));
+  }
+}
+
+}  // namespace pc

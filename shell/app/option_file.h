@@ -1,0 +1,21 @@
+#pragma once
+// The option file LMD.CFG: one line of POV-Ray options without a line end, written in
+// the current directory for the start batch to pass to the raytracer.
+#include <cstddef>
+
+#include "shell/app/render_settings.h"
+
+namespace lmd {
+
+inline constexpr const char* OPTION_FILE_NAME = "LMD.CFG";
+// Room for the longest line the settings' buffers can give.
+inline constexpr size_t OPTION_LINE_SIZE = 256;
+
+// The line for `settings`, every piece as it is; returns its length.
+size_t compose_option_line(const RenderSettings& settings, char (&line)[OPTION_LINE_SIZE]);
+
+// Creates or truncates LMD.CFG ("w+") and writes the line of render_settings. Returns 0
+// when the whole line reached the file, else the errno of the first step that failed.
+int write_option_file();
+
+}  // namespace lmd

@@ -1,0 +1,241 @@
+// Where a DOS program starts: in the drive and directory of the host's working directory,
+// or where the batch runner's session file says; and the session saved at exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/dos_session.h"
+#include "pc/machine.h"
+#include "shell/platform/dos.h"
+#include "tests/dos_host_tree.h"
+
+namespace {
+
+using dos_test::dos_config;
+using dos_test::HostTree;
+
+std::string dcwd_text(int drive) {
+  char buffer[80] = {};
+  return lmd::_getdcwd(drive, buffer, sizeof buffer) ? buffer : "<_getdcwd failed>";
+}
+
+int line_count(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(DosSessionFormatTest, RoundTrip) {
+  pc::DosSession session;
+  session.current_drive = 3;
+  session.directories[0] = "\\";
+  session.directories[2] = "\\SCENES\\My Chess";
+  session.directories[3] = "\\POV";
+  std::string text = pc::format_dos_session(session);
+  EXPECT_EQ(text, "LMD-SESSION 1\ncurrent=D\nA=\\\nC=\\SCENES\\My Chess\nD=\\POV\n");
+  pc::DosSession parsed;
+  std::string error;
+  ASSERT_TRUE(pc::parse_dos_session(text, parsed, error)) << error;
+  EXPECT_EQ(parsed.current_drive, 3);
+  EXPECT_EQ(parsed.directories, session.directories);
+
+  ASSERT_TRUE(pc::parse_dos_session("LMD-SESSION 1\r\n\r\ncurrent=c\r\nc=\\X\r\n", parsed, error))
+      << "CRLF and lower-case letters: " << error;
+  EXPECT_EQ(parsed.current_drive, 2);
+  EXPECT_EQ(parsed.directories[2], "\\X");
+}
+
+TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
+  const std::string long_dir = "\\" + std::string(pc::DOS_DIR_MAX + 1, 'x');
+  const std::string cases[] = {
+      "",
+      "current=C\n",
+      "LMD-SESSION 2\ncurrent=C\n",
+      "LMD-SESSION 1\n",
+      "LMD-SESSION 1\nC=\\\n",
+      "LMD-SESSION 1\ncurrent=1\n",
+      "LMD-SESSION 1\ncurrent=CD\n",
+      "LMD-SESSION 1\ncurrent=C\ncurrent=D\n",
+      "LMD-SESSION 1\ncurrent=C\nC=SCENES\n",
+      "LMD-SESSION 1\ncurrent=C\nC=D:\\SCENES\n",
+      "LMD-SESSION 1\ncurrent=C\nC=\\..\n",
+      "LMD-SESSION 1\ncurrent=C\nC=" + long_dir + "\n",
+      "LMD-SESSION 1\ncurrent=C\nC=\\A\nC=\\B\n",
+      "LMD-SESSION 1\ncurrent=C\n#=\\\n",
+      "LMD-SESSION 1\ncurrent=C\njunk\n",
+  };
+  for (const std::string& text : cases) {
+    pc::DosSession session;
+    session.current_drive = 7;
+    std::string error;
+    EXPECT_FALSE(pc::parse_dos_session(text, session, error)) << "'" << text << "'";
+    EXPECT_FALSE(error.empty()) << "'" << text << "'";
+    EXPECT_EQ(session.current_drive, 7) << "'" << text << "'";
+  }
+}
+
+class DosSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tree.ok());
+    tree.dir("c/Scenes/Chess");
+    tree.dir("d/POV");
+  }
+  pc::MachineConfig config(const std::string& start = "c") {
+    pc::MachineConfig cfg =
+        dos_config({{'C', tree.path("c")}, {'D', tree.path("d")}}, tree.path(start));
+    cfg.session_file = tree.path("session");
+    return cfg;
+  }
+  HostTree tree;
+};
+
+TEST_F(DosSessionTest, StartsInTheWorkingDirectory) {
+  tree.dir("c/d-not-a-drive");
+  struct Case {
+    std::string start;
+    int drive;
+    std::string cwd;
+  };
+  const Case cases[] = {
+      {"c", 2, "C:\\"},
+      {"c/Scenes/Chess", 2, "C:\\Scenes\\Chess"},
+      {"c/Scenes/Chess/", 2, "C:\\Scenes\\Chess"},
+      {"d/POV", 3, "D:\\POV"},
+      {"c/d-not-a-drive", 2, "C:\\d-not-a-drive"},
+  };
+  for (const Case& c : cases) {
+    pc::MachineScope scope(
+        dos_config({{'C', tree.path("c")}, {'D', tree.path("d")}}, tree.path(c.start)));
+    EXPECT_EQ(lmd::getdisk(), c.drive) << c.start;
+    EXPECT_EQ(dcwd_text(0), c.cwd) << c.start;
+  }
+  // The longest prefix wins: D: lies inside C:'s directory.
+  pc::MachineScope nested(
+      dos_config({{'C', tree.root()}, {'D', tree.path("d")}}, tree.path("d/POV")));
+  EXPECT_EQ(lmd::getdisk(), 3);
+  EXPECT_EQ(dcwd_text(0), "D:\\POV");
+}
+
+TEST_F(DosSessionTest, AWorkingDirectoryDosCannotHoldStartsAtARootWithOneLine) {
+  std::string deep = "c/" + std::string(40, 'a') + "/" + std::string(40, 'b');
+  tree.dir(deep);
+  tree.dir("elsewhere");
+  struct Case {
+    std::string start;
+    int drive;
+  };
+  const Case cases[] = {{deep, 2}, {"elsewhere", 2}};
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    std::string cwd;
+    {
+      pc::MachineScope scope(dos_config({{'C', tree.path("c")}}, tree.path(c.start)));
+      EXPECT_EQ(lmd::getdisk(), c.drive) << c.start;
+      cwd = dcwd_text(0);
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cwd, "C:\\") << c.start;
+    EXPECT_EQ(line_count(said), 1) << said;
+    EXPECT_NE(said.find(tree.path(c.start)), std::string::npos) << said;
+  }
+}
+
+TEST_F(DosSessionTest, SavedAtShutdownAndLoadedAtStart) {
+  ::testing::internal::CaptureStderr();
+  {
+    pc::MachineScope scope(config());
+    EXPECT_EQ(line_count(::testing::internal::GetCapturedStderr()), 1) << "no session yet";
+    ASSERT_EQ(lmd::chdir("\\scenes\\chess"), 0);
+    ASSERT_EQ(lmd::chdir("D:\\POV"), 0);
+    lmd::setdisk(3);
+    scope->shutdown();
+  }
+  EXPECT_EQ(tree.read("session"),
+            "LMD-SESSION 1\ncurrent=D\nA=\\\nB=\\\nC=\\Scenes\\Chess\nD=\\POV\n");
+  for (const auto& entry : std::filesystem::directory_iterator(tree.root()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+        << "left behind: " << entry.path();
+
+  ::testing::internal::CaptureStderr();
+  {
+    pc::MachineScope scope(config("c/Scenes"));
+    EXPECT_EQ(lmd::getdisk(), 3) << "the session's drive, not the working directory's";
+    EXPECT_EQ(dcwd_text(0), "D:\\POV");
+    EXPECT_EQ(dcwd_text(3), "C:\\Scenes\\Chess");
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DosSessionTest, ABadSessionFileGivesTheDefaultsAndOneLine) {
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file at all
+  };
+  const Case cases[] = {
+      {"missing", nullptr},
+      {"malformed", "LMD-SESSION 1\ncurrent=D\nD=POV\n"},
+      {"not ours", "hello\n"},
+      {"a drive this machine lacks", "LMD-SESSION 1\ncurrent=Q\n"},
+  };
+  for (const Case& c : cases) {
+    std::error_code ignored;
+    std::filesystem::remove(tree.path("session"), ignored);
+    if (c.text) tree.file("session", c.text);
+    ::testing::internal::CaptureStderr();
+    int drive = -1;
+    std::string cwd;
+    {
+      pc::MachineScope scope(config("c/Scenes"));
+      drive = lmd::getdisk();
+      cwd = dcwd_text(0);
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(drive, 2) << c.what;
+    EXPECT_EQ(cwd, "C:\\Scenes") << c.what << ": the working directory's";
+    EXPECT_EQ(line_count(said), 1) << c.what << ": " << said;
+    EXPECT_NE(said.find(pc::SESSION_VARIABLE), std::string::npos) << said;
+  }
+}
+
+TEST_F(DosSessionTest, ADirectoryThatIsGoneStartsAtTheRoot) {
+  tree.file("session", "LMD-SESSION 1\ncurrent=C\nC=\\Gone\nD=\\pov\n");
+  ::testing::internal::CaptureStderr();
+  {
+    pc::MachineScope scope(config());
+    EXPECT_EQ(dcwd_text(3), "C:\\");
+    EXPECT_EQ(dcwd_text(4), "D:\\POV") << "found in the host's case";
+  }
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(line_count(said), 1) << said;
+  EXPECT_NE(said.find("C:\\Gone"), std::string::npos) << said;
+}
+
+TEST_F(DosSessionTest, AHostProgramResolvesPathsThroughTheSession) {
+  tree.file("c/Scenes/Chess/chess.pov");
+  tree.file("session", "LMD-SESSION 1\ncurrent=C\nC=\\SCENES\\CHESS\n");
+  pc::DriveConfig drive_config;
+  drive_config.mappings = {{'C', tree.path("c")}, {'D', tree.path("d")}};
+  pc::InterruptVectors vectors;
+  pc::DosDrives drives(drive_config, vectors);
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(pc::load_dos_session(tree.path("session"), drives, notes, error)) << error;
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(drives.current_host_directory(), tree.path("c/Scenes/Chess"));
+  EXPECT_EQ(drives.host_path("CHESS.POV", pc::PathUse::File),
+            tree.path("c/Scenes/Chess/chess.pov"));
+  EXPECT_EQ(drives.host_path("C:\\SCENES", pc::PathUse::Directory), tree.path("c/Scenes"));
+  EXPECT_FALSE(drives.host_path("A:\\X", pc::PathUse::Entry).has_value())
+      << "no handler on the vector: a drive not ready fails";
+
+  ASSERT_TRUE(drives.change_directory("D:\\POV"));
+  drives.select_drive(3);
+  ASSERT_TRUE(pc::save_dos_session(tree.path("session"), drives, error)) << error;
+  EXPECT_NE(tree.read("session").find("current=D\n"), std::string::npos);
+  EXPECT_NE(tree.read("session").find("C=\\Scenes\\Chess\n"), std::string::npos);
+}
+
+}  // namespace

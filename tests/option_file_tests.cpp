@@ -1,0 +1,230 @@
+// The render settings and the option file LMD.CFG they are written to: each case sets the
+// settings through the operations the main screen uses, writes the file into a C: drive
+// that already holds a longer LMD.CFG, and compares the bytes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "shell/app/option_file.h"
+#include "shell/app/render_settings.h"
+#include "shell/app/text_copy.h"
+#include "shell/platform/dos.h"
+#include "temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lmd::render_settings;
+
+constexpr const char* DEFAULT_LINE = " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x";
+
+// Scene CHESS.POV from the list, then Output "TARGA", Resolution "320x200", Antialiasing
+// "High" and Show "All", each as its group reports it.
+void chess_choices() {
+  lmd::choose_scene("CHESS.POV");
+  lmd::set_output_format(2);
+  lmd::set_resolution(2);
+  render_settings.antialias = 3;
+  render_settings.quality = 6;
+}
+
+struct OptionCase {
+  const char* name;
+  void (*choose)();
+  const char* line;
+};
+
+const std::vector<OptionCase> CASES = {
+    {"defaults", [] {}, DEFAULT_LINE},
+    {"CHESS.POV rendered", chess_choices,
+     " +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x"},
+    {"CHESS.POV previewed",
+     [] {
+       chess_choices();
+       lmd::apply_preview_preset();
+     },
+     " +iCHESS.POV +oCHESS.TGA +w320 +h200 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"scene chosen under DUMP",
+     [] {
+       lmd::set_output_format(3);
+       lmd::choose_scene("SCENE.POV");
+     },
+     " +iSCENE.POV +oSCENE.DMP +w160 +h100 -a +q2 +fd -v +d +b30 +c +p +x"},
+    {"initial name under DUMP", [] { lmd::set_output_format(3); },
+     " +i*.POV +o*.DMP +w160 +h100 -a +q2 +fd -v +d +b30 +c +p +x"},
+    {"no dot gets one",
+     [] {
+       lmd::copy_text(render_settings.output_name, "PICTURE");
+       lmd::set_output_format(4);
+     },
+     " +i*.POV +oPICTURE.RAW +w160 +h100 -a +q2 +fr -v +d +b30 +c +p +x"},
+    {"several dots keep the part before the first",
+     [] {
+       lmd::copy_text(render_settings.output_name, "A.B.C");
+       lmd::set_output_format(1);
+     },
+     " +i*.POV +oA.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"row 1 None gives TGA",
+     [] {
+       lmd::choose_scene("SCENE.POV");
+       lmd::set_output_format(3);
+       lmd::set_output_format(1);
+     },
+     " +iSCENE.POV +oSCENE.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"1024x768", [] { lmd::set_resolution(6); },
+     " +i*.POV +o*.TGA +w1024 +h768 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"set_resolution out of range changes nothing",
+     [] {
+       lmd::set_resolution(4);
+       lmd::set_resolution(0);
+       lmd::set_resolution(7);
+       lmd::set_resolution(-1);
+     },
+     " +i*.POV +o*.TGA +w640 +h480 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"percent signs written as they are", [] { lmd::choose_scene("%s%d%n100%.POV"); },
+     " +i%s%d%n100%.POV +o%s%d%n100%.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"a typed scene name leaves the output name",
+     [] {
+       lmd::choose_scene("OLD.POV");
+       lmd::copy_text(render_settings.scene_name, "TYPED.POV");
+     },
+     " +iTYPED.POV +oOLD.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"preview keeps size and output name",
+     [] {
+       lmd::set_resolution(5);
+       lmd::set_output_format(4);
+       render_settings.display = 1;
+       render_settings.antialias = 4;
+       render_settings.quality = 1;
+       lmd::apply_preview_preset();
+     },
+     " +i*.POV +o*.RAW +w800 +h600 -a +q2 -f -v +d +b30 +c +p +x"},
+    {"every other row",
+     [] {
+       render_settings.antialias = 2;
+       render_settings.quality = 3;
+       render_settings.display = 1;
+       lmd::set_output_format(3);
+     },
+     " +i*.POV +o*.DMP +w160 +h100 +a0.4 +q4 +fd +v -d +b30 +c +p +x"},
+    {"the rest of the rows",
+     [] {
+       render_settings.antialias = 4;
+       render_settings.quality = 4;
+       lmd::set_resolution(3);
+       lmd::set_output_format(2);
+     },
+     " +i*.POV +o*.TGA +w640 +h400 +a0.2 +q6 +ft -v +d +b30 +c +p +x"},
+    {"reflect", [] { render_settings.quality = 5; },
+     " +i*.POV +o*.TGA +w160 +h100 -a +q8 -f -v +d +b30 +c +p +x"},
+    {"quick colour", [] { render_settings.quality = 1; },
+     " +i*.POV +o*.TGA +w160 +h100 -a +q0 -f -v +d +b30 +c +p +x"},
+};
+
+using lmd_test::read_bytes;
+
+// C: is a fresh host directory; the shell's current directory is C:\WORK.
+class OptionFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    render_settings = lmd::RenderSettings{};
+    lmd::setdisk(2);
+    ASSERT_EQ(lmd::chdir("\\WORK"), 0);
+  }
+  void TearDown() override { render_settings = lmd::RenderSettings{}; }
+
+  static pc::MachineConfig config_for(const lmd_test::TempDrive& drive) {
+    pc::MachineConfig config = pc::headless_test_config();
+    config.drives.mappings = {{'C', drive.root().string()}};
+    return config;
+  }
+  fs::path file() const { return drive.option_file(); }
+
+  lmd_test::TempDrive drive{"option_file"};
+  pc::MachineScope scope{config_for(drive)};
+};
+
+TEST_F(OptionFileTest, EachChoiceWritesItsLineWithoutALineEnd) {
+  for (const OptionCase& c : CASES) {
+    render_settings = lmd::RenderSettings{};
+    std::ofstream(file(), std::ios::binary) << std::string(300, 'X') << "\r\n";
+    c.choose();
+    ASSERT_EQ(lmd::write_option_file(), 0) << c.name;
+    EXPECT_EQ(read_bytes(file()), c.line) << c.name;
+  }
+}
+
+TEST_F(OptionFileTest, DefaultsGiveThe58Characters) {
+  ASSERT_EQ(lmd::write_option_file(), 0);
+  std::string bytes = read_bytes(file());
+  EXPECT_EQ(bytes.size(), 58u);
+  EXPECT_EQ(bytes, DEFAULT_LINE);
+  EXPECT_EQ(bytes.front(), ' ');
+}
+
+TEST_F(OptionFileTest, AFileThatCannotBeWrittenIsReported) {
+  // A directory by the name of the file cannot be opened for writing, even by root.
+  fs::create_directory(file());
+  EXPECT_NE(lmd::write_option_file(), 0);
+  fs::remove(file());
+  // A full disk shows when the line is flushed.
+  fs::create_symlink("/dev/full", file());
+  EXPECT_NE(lmd::write_option_file(), 0);
+}
+
+TEST(RenderSettingsTest, NamesTooLongForTheirBuffersAreCut) {
+  render_settings = lmd::RenderSettings{};
+  std::string long_name(100, 'N');
+  lmd::choose_scene((long_name + ".POV").c_str());
+  EXPECT_EQ(std::string(render_settings.scene_name), std::string(79, 'N'));
+  EXPECT_EQ(std::string(render_settings.output_name), std::string(79, 'N')) << "no room for a dot";
+  lmd::choose_scene((std::string(76, 'N') + ".POV").c_str());
+  EXPECT_EQ(std::string(render_settings.output_name), std::string(76, 'N') + ".TG");
+  render_settings = lmd::RenderSettings{};
+}
+
+TEST(RenderSettingsTest, TheLongestLineFitsItsBuffer) {
+  lmd::RenderSettings settings;
+  std::fill(std::begin(settings.scene_name), std::end(settings.scene_name) - 1, 'S');
+  std::fill(std::begin(settings.output_name), std::end(settings.output_name) - 1, 'O');
+  std::fill(std::begin(settings.width_text), std::end(settings.width_text) - 1, '9');
+  std::fill(std::begin(settings.height_text), std::end(settings.height_text) - 1, '9');
+  settings.antialias = 2;
+  settings.output_format = 2;
+  char line[lmd::OPTION_LINE_SIZE];
+  size_t length = lmd::compose_option_line(settings, line);
+  EXPECT_EQ(length, 3 + 79 + 3 + 79 + 3 + 9 + 3 + 9 + 6 + 4 + 4 + 6 + 14u);
+  EXPECT_EQ(std::string(line).substr(length - 14), " +b30 +c +p +x") << "nothing was cut";
+}
+
+TEST(RenderSettingsTest, SelectionsOutsideTheTablesWriteNoOption) {
+  lmd::RenderSettings settings;
+  settings.antialias = 0;
+  settings.quality = 7;
+  settings.output_format = -1;
+  settings.display = 3;
+  char line[lmd::OPTION_LINE_SIZE];
+  lmd::compose_option_line(settings, line);
+  EXPECT_STREQ(line, " +i*.POV +o*.TGA +w160 +h100 +b30 +c +p +x");
+}
+
+TEST(RenderSettingsTest, TableLabelsInScreenOrder) {
+  const char* antialias[] = {"None", "Small", "High", "Medium"};
+  const char* output[] = {"None", "TARGA", "DUMP", "RAW"};
+  const char* quality[] = {"Quick Color", "Diffuse/Ambient", "Shadow", "Texture", "Reflect", "All"};
+  const char* resolution[] = {"160x100", "320x200", "640x400", "640x480", "800x600", "1024x768"};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(lmd::ANTIALIAS_TABLE[i].label, antialias[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(lmd::OUTPUT_TABLE[i].label, output[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(lmd::QUALITY_TABLE[i].label, quality[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(lmd::RESOLUTION_TABLE[i].label, resolution[i]);
+  EXPECT_STREQ(lmd::DISPLAY_TABLE[0].label, "Text");
+  EXPECT_STREQ(lmd::DISPLAY_TABLE[1].label, "Graphics");
+}
+
+}  // namespace

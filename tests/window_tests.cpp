@@ -1,0 +1,329 @@
+// The SDL window as a person sees and uses it: the built lmd_demo on an Xvfb server of its
+// own, its window's picture taken by the X server (ImageMagick's import) and real pointer
+// and key events sent by xdotool. Every wait is bounded; children die with the fixture.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/pointer_arrow.h"
+#include "png_reader.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto TOOL_LIMIT = 10s;
+constexpr auto RUN_LIMIT = 20s;
+
+bool on_path(const std::string& tool) {
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(path, dir, ':'))
+    if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A child process with the test's environment less the display, SDL and LMD_ variables,
+// plus `variables`; standard output and error go to `output`. It inherits the test's other
+// open files. Killed if still running when it goes out of scope.
+class Child {
+ public:
+  Child(std::vector<std::string> args, const std::vector<std::string>& variables,
+        const fs::path& output = "/dev/null") {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+      std::string text = *entry;
+      if (text.rfind("LMD_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+          text.rfind("WAYLAND_DISPLAY=", 0) == 0 || text.rfind("SDL_", 0) == 0)
+        continue;
+      env.push_back(text);
+    }
+    env.insert(env.end(), variables.begin(), variables.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int null = open("/dev/null", O_RDWR);
+      if (out < 0 || null < 0) _exit(127);
+      dup2(null, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      execvpe(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The exit status as waitpid gives it, or none when `limit` passed first.
+  std::optional<int> wait(Clock::duration limit) {
+    auto deadline = Clock::now() + limit;
+    while (!reaped_) {
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+        reaped_ = true;
+        break;
+      }
+      if (Clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(5ms);
+    }
+    return status_;
+  }
+  void stop() {
+    if (pid_ <= 0 || reaped_) return;
+    kill(pid_, SIGTERM);
+    if (!wait(2s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      reaped_ = true;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+};
+
+bool exited_with(std::optional<int> status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t pixel(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+};
+
+bool read_rgb_png(const fs::path& path, RgbImage& image, std::string& error) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    error = png.message;
+    return false;
+  }
+  png.format = PNG_FORMAT_RGB;
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+    error = png.message;
+    png_image_free(&png);
+    return false;
+  }
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  return true;
+}
+
+// The arrow's colour at (x, y) when its hot spot is at (hot_x, hot_y); none if transparent.
+std::optional<uint32_t> arrow_at(int x, int y, int hot_x, int hot_y) {
+  int col = x - hot_x, row = y - hot_y;
+  if (row < 0 || row >= pc::POINTER_HEIGHT || col < 0 || col >= pc::POINTER_WIDTH)
+    return std::nullopt;
+  char c = pc::POINTER_ARROW[row][col];
+  if (c == 'X') return pc::POINTER_OUTLINE_RGB;
+  if (c == 'o') return pc::POINTER_FILL_RGB;
+  return std::nullopt;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    demo_ = fs::path(LMD_BINARY_DIR) / "lmd_demo";
+    ASSERT_TRUE(fs::exists(demo_)) << demo_ << " is not built";
+    dir_ = fs::temp_directory_path() / ("lmd_window_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    start_server();
+  }
+
+  void TearDown() override {
+    demo_process_.reset();
+    server_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  // Xvfb picks a free display number itself and says which once it takes connections.
+  void start_server() {
+    fs::path number_file = dir_ / "display.txt";
+    int fd = open(number_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string fd_text = std::to_string(fd);
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"},
+        std::vector<std::string>{});
+    close(fd);
+    auto deadline = Clock::now() + TOOL_LIMIT;
+    while (Clock::now() < deadline) {
+      std::string text = read_text(number_file);
+      if (!text.empty() && text.back() == '\n') {
+        display_ = ":" + text.substr(0, text.size() - 1);
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    FAIL() << "Xvfb did not start";
+  }
+
+  // Runs an X tool to its end; its standard output.
+  std::string x_tool(const std::vector<std::string>& args) {
+    fs::path output = dir_ / "tool.txt";
+    Child tool(args, {"DISPLAY=" + display_}, output);
+    std::optional<int> status = tool.wait(TOOL_LIMIT);
+    EXPECT_TRUE(exited_with(status, 0)) << args[0] << " " << args[1] << " failed";
+    return read_text(output);
+  }
+
+  void start_demo(const std::vector<std::string>& variables) {
+    std::vector<std::string> env = variables;
+    env.push_back("DISPLAY=" + display_);
+    demo_process_ =
+        std::make_unique<Child>(std::vector<std::string>{demo_.string()}, env, demo_output());
+  }
+  fs::path demo_output() const { return dir_ / "demo.txt"; }
+
+  // The demo's window id, once the window is there.
+  std::string window_id() {
+    auto deadline = Clock::now() + TOOL_LIMIT;
+    while (Clock::now() < deadline) {
+      fs::path output = dir_ / "search.txt";
+      Child search({"xdotool", "search", "--name", "LUMIDESK"}, {"DISPLAY=" + display_}, output);
+      search.wait(TOOL_LIMIT);
+      std::string text = read_text(output);
+      if (!text.empty()) return text.substr(0, text.find('\n'));
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no window named LUMIDESK appeared";
+    return "";
+  }
+
+  RgbImage window_picture(const std::string& id, const std::string& name) {
+    fs::path file = dir_ / name;
+    x_tool({"import", "-window", id, "png24:" + file.string()});
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(read_rgb_png(file, image, error)) << error;
+    return image;
+  }
+
+  fs::path demo_;
+  fs::path dir_;
+  std::string display_;
+  std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> demo_process_;
+};
+
+TEST_F(WindowTest, ShowsThePlatformScreenshotScaledWithThePointerOnTop) {
+  constexpr int POINTER_X = 600, POINTER_Y = 300;
+  fs::path shot = dir_ / "platform.png";
+  fs::path script = dir_ / "input.txt";
+  // The host pointer stays off the window, so only the script moves the driver's.
+  x_tool({"xdotool", "mousemove", "1279", "1023"});
+  std::ofstream(script) << "wait 9\nmove " << POINTER_X << " " << POINTER_Y
+                        << "\nwait 2\nshot " << shot.string() << "\nwait 60\nkey Esc\n";
+  start_demo({"LMD_INPUT=" + script.string()});
+  std::string id = window_id();
+  ASSERT_FALSE(id.empty());
+  auto deadline = Clock::now() + RUN_LIMIT;
+  while (!fs::exists(shot) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(fs::exists(shot)) << "the script's shot was not written";
+  std::this_thread::sleep_for(300ms);  // the shot's file is complete, the frame presented
+  RgbImage window = window_picture(id, "window.png");
+
+  test::IndexedPng platform;
+  std::string error;
+  ASSERT_TRUE(test::read_indexed_png(shot.string(), platform, error)) << error;
+  ASSERT_EQ(platform.width, 640);
+  ASSERT_EQ(platform.height, 480);
+  // Xvfb's 1280x1024 has room for twice the size.
+  ASSERT_EQ(window.width, 1280);
+  ASSERT_EQ(window.height, 960);
+  int scale = window.width / 640;
+
+  int mismatches = 0;
+  std::ostringstream first;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      int sx = x / scale, sy = y / scale;
+      uint32_t expected = arrow_at(sx, sy, POINTER_X, POINTER_Y)
+                              .value_or(platform.palette[platform.index(sx, sy)]);
+      uint32_t seen = window.pixel(x, y);
+      if (seen == expected) continue;
+      if (++mismatches <= 5)
+        first << " window (" << x << "," << y << ") screen (" << sx << "," << sy << ") shows "
+              << std::hex << seen << " instead of " << expected << std::dec << ";";
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << first.str();
+  EXPECT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0))
+      << "Esc from the script; the demo said: " << read_text(demo_output());
+}
+
+TEST_F(WindowTest, RealClicksAndKeysReachTheProgram) {
+  constexpr int CLICK_X = 500, CLICK_Y = 420;  // a black spot of the demo's picture
+  constexpr uint32_t BLACK = 0x000000, YELLOW = 0xFFFF55;
+  start_demo({});
+  std::string id = window_id();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(500ms);  // the first frame is up
+  auto mark_pixels = [&](const RgbImage& picture) {
+    std::vector<uint32_t> seen;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        seen.push_back(picture.pixel((CLICK_X + dx) * 2 + 1, (CLICK_Y + dy) * 2 + 1));
+    return seen;
+  };
+  RgbImage before = window_picture(id, "before.png");
+  ASSERT_EQ(before.width, 1280);
+  for (uint32_t pixel : mark_pixels(before)) ASSERT_EQ(pixel, BLACK) << "the spot is not black";
+
+  x_tool({"xdotool", "mousemove", "--window", id, std::to_string(CLICK_X * 2),
+          std::to_string(CLICK_Y * 2), "click", "1"});
+  // Away again, so that the pointer does not hide the mark.
+  x_tool({"xdotool", "mousemove", "--window", id, "100", "100"});
+  std::this_thread::sleep_for(300ms);
+  RgbImage after = window_picture(id, "after.png");
+  for (uint32_t pixel : mark_pixels(after))
+    EXPECT_EQ(pixel, YELLOW) << "the click at (" << CLICK_X << "," << CLICK_Y << ") left no mark";
+
+  x_tool({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0))
+      << "Esc from the X server; the demo said: " << read_text(demo_output());
+}
+
+}  // namespace
