@@ -1,24 +1,19 @@
 // The built lmd as the start batch runs it: headless, driven by input scripts, with C:
 // mapped to a temporary directory and the working directory inside it. What crosses the
 // process boundary is checked: the exit code, LMD.CFG and standard error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_drive.h"
-
-extern char** environ;
 
 namespace {
 
@@ -26,105 +21,20 @@ namespace fs = std::filesystem;
 using lmd_test::read_bytes;
 
 constexpr const char* DEFAULT_LINE = " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x";
-constexpr auto RUN_LIMIT = std::chrono::seconds(20);
 
-struct Outcome {
-  int status = -1;  // as waitpid gives it
-  std::string error_output;
-  bool exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-};
+using Outcome = lmd_test::ChildOutcome;
 
-std::ostream& operator<<(std::ostream& out, const Outcome& run) {
-  if (WIFEXITED(run.status))
-    out << "exit code " << WEXITSTATUS(run.status);
-  else if (WIFSIGNALED(run.status))
-    out << "signal " << WTERMSIG(run.status);
-  return out << ", stderr: " << run.error_output;
+// lmd started in `dir` with `variables` in place of the test's LMD_ and display variables.
+lmd_test::ChildOptions shell_options(const fs::path& dir, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& variables) {
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("lmd")};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.variables = variables;
+  options.directory = dir;
+  options.errors = dir.parent_path() / "stderr.txt";
+  return options;
 }
-
-class ShellProcess {
- public:
-  // `variables` replace the LMD_* and display variables of this process's environment.
-  ShellProcess(const fs::path& dir, const std::vector<std::string>& args,
-               const std::vector<std::string>& variables)
-      : stderr_path_(dir.parent_path() / "stderr.txt") {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-      std::string text = *entry;
-      if (text.rfind("LMD_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
-          text.rfind("WAYLAND_DISPLAY=", 0) == 0 || text.rfind("SDL_", 0) == 0)
-        continue;
-      env.push_back(text);
-    }
-    env.insert(env.end(), variables.begin(), variables.end());
-    std::string binary = std::string(LMD_BINARY_DIR) + "/lmd";
-    std::vector<std::string> argv_text = {binary};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-
-    std::vector<char*> argv, envp;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int null = open("/dev/null", O_RDWR);
-      if (err < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(127);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(err, 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-  ~ShellProcess() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  pid_t pid() const { return pid_; }
-  // The end of the run, or a kill when it takes longer than any run should.
-  Outcome wait() {
-    Outcome run;
-    auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
-    while (!reaped_) {
-      pid_t done = waitpid(pid_, &run.status, WNOHANG);
-      if (done == pid_) {
-        reaped_ = true;
-      } else if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "lmd did not end; killed";
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &run.status, 0);
-        reaped_ = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    run.error_output = read_bytes(stderr_path_);
-    return run;
-  }
-  bool running() {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    reaped_ = true;
-    return false;
-  }
-  // Waiting in the event loop: asleep in the idle call.
-  bool sleeping() {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
-  }
-
- private:
-  fs::path stderr_path_;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-};
 
 class ShellEndToEndTest : public ::testing::Test {
  protected:
@@ -132,9 +42,10 @@ class ShellEndToEndTest : public ::testing::Test {
   Outcome run_script(const std::string& script, const std::vector<std::string>& args = {}) {
     fs::path script_path = drive.root() / "input.txt";
     std::ofstream(script_path) << script;
-    ShellProcess shell(drive.work(), args,
-                       {"LMD_VIDEO=headless", "LMD_INPUT=" + script_path.string(),
-                        "LMD_DRIVES=C=" + drive.root().string()});
+    lmd_test::ChildProcess shell(shell_options(
+        drive.work(), args,
+        {"LMD_VIDEO=headless", "LMD_INPUT=" + script_path.string(),
+         "LMD_DRIVES=C=" + drive.root().string()}));
     return shell.wait();
   }
 
@@ -198,7 +109,8 @@ TEST_F(ShellEndToEndTest, AnUnwritableOptionFileKeepsTheShellRunning) {
 }
 
 TEST_F(ShellEndToEndTest, WithoutGraphicsItSaysSoAndEndsWithZero) {
-  ShellProcess shell(drive.work(), {}, {"LMD_DRIVES=C=" + drive.root().string()});
+  lmd_test::ChildProcess shell(
+      shell_options(drive.work(), {}, {"LMD_DRIVES=C=" + drive.root().string()}));
   Outcome run = shell.wait();
   EXPECT_TRUE(run.exited(0)) << run;
   EXPECT_EQ(run.error_output.rfind("lmd: cannot start the graphics: ", 0), 0u) << run;
@@ -207,8 +119,8 @@ TEST_F(ShellEndToEndTest, WithoutGraphicsItSaysSoAndEndsWithZero) {
 
 TEST_F(ShellEndToEndTest, SigintDoesNotEndIt) {
   // No script: headless on real time, waiting until it is ended.
-  ShellProcess shell(drive.work(), {},
-                     {"LMD_VIDEO=headless", "LMD_DRIVES=C=" + drive.root().string()});
+  lmd_test::ChildProcess shell(shell_options(
+      drive.work(), {}, {"LMD_VIDEO=headless", "LMD_DRIVES=C=" + drive.root().string()}));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (shell.running() && !shell.sleeping() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -222,7 +134,38 @@ TEST_F(ShellEndToEndTest, SigintDoesNotEndIt) {
   EXPECT_TRUE(shell.running()) << "SIGINT ended the shell";
   kill(shell.pid(), SIGTERM);
   Outcome run = shell.wait();
-  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run;
+  EXPECT_TRUE(run.signalled(SIGTERM)) << run;
+}
+
+TEST_F(ShellEndToEndTest, ABadScriptLineEndsTheRunBeforeAnyInput) {
+  Outcome run = run_script("key F10\n\nkey F99\n");
+  EXPECT_TRUE(run.exited(2)) << run;
+  EXPECT_NE(run.error_output.find("LMD_INPUT line 3"), std::string::npos) << run;
+  EXPECT_FALSE(fs::exists(drive.option_file())) << "the F10 before it was not delivered";
+
+  lmd_test::ChildProcess unreadable(shell_options(
+      drive.work(), {},
+      {"LMD_VIDEO=headless", "LMD_INPUT=" + (drive.root() / "no such script").string(),
+       "LMD_DRIVES=C=" + drive.root().string()}));
+  Outcome missing = unreadable.wait();
+  EXPECT_TRUE(missing.exited(2)) << missing;
+  EXPECT_EQ(std::count(missing.error_output.begin(), missing.error_output.end(), '\n'), 1)
+      << missing;
+}
+
+TEST_F(ShellEndToEndTest, BadMachineSettingsWarnOnceAndTheRunGoesOn) {
+  fs::path script_path = drive.root() / "input.txt";
+  std::ofstream(script_path) << "key F10\n";
+  lmd_test::ChildProcess shell(shell_options(
+      drive.work(), {},
+      {"LMD_VIDEO=headless", "LMD_INPUT=" + script_path.string(),
+       "LMD_DRIVES=C=" + drive.root().string(), "LMD_SCALE=huge", "LMD_MOUSE=perhaps"}));
+  Outcome run = shell.wait();
+  EXPECT_TRUE(run.exited(1)) << run;
+  EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 2) << run;
+  EXPECT_NE(run.error_output.find("LMD_SCALE"), std::string::npos) << run;
+  EXPECT_NE(run.error_output.find("LMD_MOUSE"), std::string::npos) << run;
+  EXPECT_EQ(read_bytes(drive.option_file()), DEFAULT_LINE);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace lmd_test {
+
+namespace {
+
+bool inherited(const std::string& entry) {
+  for (const char* prefix : {"LMD_", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_"})
+    if (entry.rfind(prefix, 0) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ChildOutcome::exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+bool ChildOutcome::signalled(int signal) const {
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+std::ostream& operator<<(std::ostream& out, const ChildOutcome& outcome) {
+  if (WIFEXITED(outcome.status))
+    out << "exit code " << WEXITSTATUS(outcome.status);
+  else if (WIFSIGNALED(outcome.status))
+    out << "signal " << WTERMSIG(outcome.status);
+  return out << ", stderr: " << outcome.error_output;
+}
+
+ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry)
+    if (inherited(*entry)) env.emplace_back(*entry);
+  env.insert(env.end(), options_.variables.begin(), options_.variables.end());
+  std::vector<std::string> args = options_.argv;
+  std::vector<char*> argv, envp;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string errors = (options_.errors.empty() ? options_.output : options_.errors).string();
+  std::string output = options_.output.string();
+  std::string directory = options_.directory.string();
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    int null = open("/dev/null", O_RDWR);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = errors == output ? out : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (null < 0 || out < 0 || err < 0) _exit(127);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+ChildProcess::~ChildProcess() { kill_now(); }
+
+void ChildProcess::kill_now() {
+  if (pid_ <= 0 || reaped_) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &status_, 0);
+  reaped_ = true;
+}
+
+bool ChildProcess::running() {
+  if (reaped_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+  reaped_ = true;
+  return false;
+}
+
+bool ChildProcess::sleeping() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
+}
+
+ChildOutcome ChildProcess::wait(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << options_.argv[0] << " did not end; killed";
+      kill_now();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ChildOutcome outcome;
+  outcome.status = status_;
+  outcome.error_output = read_file_bytes(options_.errors.empty() ? options_.output : options_.errors);
+  return outcome;
+}
+
+std::string read_file_bytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string built_program(const std::string& name) { return std::string(LMD_BINARY_DIR) + "/" + name; }
+
+}  // namespace lmd_test

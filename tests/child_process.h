@@ -1,0 +1,59 @@
+#pragma once
+// A built program run as a child process for end-to-end tests: the test's environment less
+// the LMD_, display and SDL variables, plus the ones a test gives; standard input from
+// /dev/null; standard output and error into files. A child still running when its object
+// goes out of scope is killed, so no test leaves one behind.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lmd_test {
+
+struct ChildOptions {
+  std::vector<std::string> argv;       // argv[0] is looked up on PATH if it has no slash
+  std::vector<std::string> variables;  // NAME=VALUE, added to the cleaned environment
+  std::filesystem::path directory;     // working directory; empty: the test's
+  std::filesystem::path output = "/dev/null";  // standard output
+  std::filesystem::path errors;                // standard error; empty: same as output
+};
+
+struct ChildOutcome {
+  int status = -1;  // as waitpid gives it
+  std::string error_output;
+  bool exited(int code) const;
+  bool signalled(int signal) const;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChildOutcome& outcome);
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(ChildOptions options);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running();
+  // Asleep in the kernel (state S): a waiting program.
+  bool sleeping() const;
+  // Waits for the end; after `limit` the child is killed and the test fails.
+  ChildOutcome wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  void kill_now();
+
+ private:
+  ChildOptions options_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = -1;
+};
+
+std::string read_file_bytes(const std::filesystem::path& path);
+// The path of a program built beside the tests.
+std::string built_program(const std::string& name);
+
+}  // namespace lmd_test
