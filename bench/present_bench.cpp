@@ -30,7 +30,8 @@ void BM_PresentButtonChange(benchmark::State& state) {
   uint8_t colour = 0;
   for (auto _ : state) {
     colour = (colour + 1) & 15;
-    for (int y = 200; y < 220; ++y) std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + 270, colour, 100);
+    for (int y = 200; y < 220; ++y)
+      std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + 270, colour, 100);
     vga.mark_changed();
     display->present(vga, pointer);
   }

@@ -116,7 +116,8 @@ int run_demo() {
   int result = graphresult();
   if (result != grOk) {
     const char* why = graphics_host_error();
-    std::fprintf(stderr, "lmd_demo: cannot open the display: %s\n", *why ? why : grapherrormsg(result));
+    std::fprintf(stderr, "lmd_demo: cannot open the display: %s\n",
+                 *why ? why : grapherrormsg(result));
     return 0;
   }
   draw_title();

@@ -7,6 +7,7 @@
 namespace pc {
 
 // 'X' outline (black), 'o' fill (white), '.' the frame shows through.
+// clang-format off
 inline constexpr std::array<std::string_view, 17> POINTER_ARROW = {
     "X..........",
     "XX.........",
@@ -26,6 +27,7 @@ inline constexpr std::array<std::string_view, 17> POINTER_ARROW = {
     ".....XooX..",
     "......XX...",
 };
+// clang-format on
 inline constexpr int POINTER_WIDTH = 11;
 inline constexpr int POINTER_HEIGHT = static_cast<int>(POINTER_ARROW.size());
 inline constexpr unsigned POINTER_OUTLINE_RGB = 0x000000;

@@ -18,8 +18,8 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool has_device() const { return device_ != 0; }
-  // Runs the device while the speaker sounds and pauses it while silent, so a quiet
-  // program keeps no audio thread busy. Called at the machine's service points.
+  // Runs the device while the speaker sounds and pauses it while silent, when SDL plays
+  // silence without calling back. Called at the machine's service points.
   void follow_speaker();
 
  private:

@@ -3,17 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <bitset>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "pc/first_frame_trace.h"
 #include "pc/frame_image.h"
 #include "pc/host_leak_scope.h"
-#include "pc/scan_codes.h"
 #include "pc/sdl_audio.h"
-#include "pc/sdl_keymap.h"
+#include "pc/sdl_input.h"
 
 namespace pc {
 
@@ -23,6 +22,8 @@ constexpr int DEFAULT_REFRESH_HZ = 60;
 // What a 2x window needs besides its 1280x960: a title bar. Side borders are a pixel or
 // two, or none, and window managers keep such a window on the screen.
 constexpr int TITLE_BAR_ROOM = 32;
+constexpr int CONNECT_ATTEMPTS = 5;
+constexpr Uint32 CONNECT_RETRY_MS = 20;
 
 struct SdlDeleter {
   void operator()(SDL_Window* window) const {
@@ -49,7 +50,8 @@ std::string no_display_reason() {
   if (std::getenv("SDL_VIDEODRIVER")) return std::string("SDL: ") + SDL_GetError();
   const char* x_display = std::getenv("DISPLAY");
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  if (x_display && *x_display) return std::string("the X display '") + x_display + "' does not answer";
+  if (x_display && *x_display)
+    return std::string("the X display '") + x_display + "' does not answer";
   if (wayland_display && *wayland_display)
     return std::string("the Wayland display '") + wayland_display + "' does not answer";
   return "neither DISPLAY nor WAYLAND_DISPLAY is set";
@@ -64,9 +66,21 @@ class SdlLibrary {
     // The click that brings the window to the front also reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A 640x480 picture needs no GPU: the software renderer straight into the window's
+    // own framebuffer starts in a few milliseconds, where creating an OpenGL context
+    // alone can take 90 (Mesa's llvmpipe). SDL_RENDER_DRIVER still decides.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
     HostLeakScope host;
-    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // An X server whose queue of new connections is full refuses at once (EAGAIN) and
+    // takes the same connection a moment later.
+    const char* x_display = std::getenv("DISPLAY");
+    int attempts = x_display && *x_display ? CONNECT_ATTEMPTS : 1;
+    for (int attempt = 0; attempt < attempts && !ok_; ++attempt) {
+      if (attempt > 0) SDL_Delay(CONNECT_RETRY_MS);
+      ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
   }
   ~SdlLibrary() {
     HostLeakScope host;
@@ -85,11 +99,10 @@ int choose_scale(int requested) {
   if (requested > 0) return requested;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  bool room_for_two = usable.w >= 2 * SCREEN_WIDTH && usable.h >= 2 * SCREEN_HEIGHT + TITLE_BAR_ROOM;
+  bool room_for_two =
+      usable.w >= 2 * SCREEN_WIDTH && usable.h >= 2 * SCREEN_HEIGHT + TITLE_BAR_ROOM;
   return room_for_two ? 2 : 1;
 }
-
-size_t key_index(PhysicalKey key) { return key.make | (key.extended ? 0x100u : 0u); }
 
 class SdlDisplay final : public Display {
  public:
@@ -103,12 +116,8 @@ class SdlDisplay final : public Display {
  private:
   bool open_window(int scale, std::string& error);
   bool create_texture();
-  void show();
-  void key_event(const SDL_KeyboardEvent& key, HostInput& input);
-  void button_event(const SDL_MouseButtonEvent& button, HostInput& input);
+  void show(RowRange rows);
   void window_event(const SDL_WindowEvent& window, HostInput& input);
-  void move_pointer(int x, int y, HostInput& input);
-  void release_held_keys(HostInput& input);
 
   SdlLibrary library_;  // first, so that SDL goes last
   SdlPtr<SDL_Window> window_;
@@ -117,8 +126,11 @@ class SdlDisplay final : public Display {
   std::unique_ptr<SdlAudio> audio_;
   FrameImage image_;
   bool have_frame_ = false;
-  std::bitset<0x200> held_;  // keys whose make went out and whose break did not
-  int pointer_x_ = -1, pointer_y_ = -1;  // last position handed to the machine
+  // The software renderer draws into the window's own framebuffer, which keeps what was
+  // drawn between presents, so a present may repaint only the rows that changed.
+  bool keeps_picture_ = false;
+  bool repaint_all_ = true;  // the window lost its picture (exposed, resized, reset)
+  SdlInput input_;
   uint64_t refresh_us_ = 1000000 / DEFAULT_REFRESH_HZ;
   FirstFrameTrace trace_;
 };
@@ -158,6 +170,9 @@ bool SdlDisplay::open_window(int scale, std::string& error) {
     error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info{};
+  keeps_picture_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name &&
+                   std::strcmp(info.name, "software") == 0;
   return true;
 }
 
@@ -172,10 +187,16 @@ bool SdlDisplay::create_texture() {
   return true;
 }
 
-void SdlDisplay::show() {
+void SdlDisplay::show(RowRange rows) {
   HostLeakScope host;
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  if (repaint_all_ || !keeps_picture_) {
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    repaint_all_ = false;
+  } else if (!rows.empty()) {
+    SDL_Rect band{0, rows.first, SCREEN_WIDTH, rows.last - rows.first};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), &band, &band);
+  }
   SDL_RenderPresent(renderer_.get());
 }
 
@@ -184,57 +205,37 @@ void SdlDisplay::present(const Vga& vga, const PointerState& pointer) {
   if (!rows.empty()) {
     HostLeakScope host;
     SDL_Rect band{0, rows.first, SCREEN_WIDTH, rows.last - rows.first};
-    SDL_UpdateTexture(texture_.get(), &band, image_.row(rows.first), SCREEN_WIDTH * sizeof(uint32_t));
+    SDL_UpdateTexture(texture_.get(), &band, image_.row(rows.first),
+                      SCREEN_WIDTH * sizeof(uint32_t));
   }
   have_frame_ = true;
-  show();
+  show(rows);
   trace_.presented();
 }
 
 void SdlDisplay::poll_input(HostInput& input) {
   audio_->follow_speaker();
-  // Motion comes in bursts; the program hears where the pointer is when something else
-  // happens or the burst ends, as a driver polling the mouse would.
-  bool motion = false;
-  int motion_x = 0, motion_y = 0;
-  auto flush_motion = [&] {
-    if (motion) move_pointer(motion_x, motion_y, input);
-    motion = false;
-  };
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (input_.handle(event, input)) continue;
     switch (event.type) {
-      case SDL_MOUSEMOTION:
-        motion = true;
-        motion_x = event.motion.x;
-        motion_y = event.motion.y;
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        flush_motion();
-        key_event(event.key, input);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        flush_motion();
-        button_event(event.button, input);
-        break;
       case SDL_WINDOWEVENT:
         window_event(event.window, input);
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        if (create_texture() && have_frame_) show();
+        repaint_all_ = true;
+        if (create_texture() && have_frame_) show({});
         break;
       case SDL_QUIT:
-        flush_motion();
+        input_.flush(input);
         input.close_requested();
         return;
       default:
         break;
     }
   }
-  flush_motion();
+  input_.flush(input);
 }
 
 void SdlDisplay::wait_input(uint64_t timeout_us) {
@@ -243,65 +244,16 @@ void SdlDisplay::wait_input(uint64_t timeout_us) {
   if (timeout_ms > 0) SDL_WaitEventTimeout(nullptr, timeout_ms);
 }
 
-void SdlDisplay::key_event(const SDL_KeyboardEvent& key, HostInput& input) {
-  KeyAction action = key.type == SDL_KEYUP ? KeyAction::Release
-                     : key.repeat           ? KeyAction::Repeat
-                                            : KeyAction::Press;
-  bool ctrl_held = held_[key_index({make::CTRL, false})] || held_[key_index({make::CTRL, true})];
-  ScanBytes bytes = set1_bytes(key.keysym.scancode, action, ctrl_held);
-  for (uint8_t i = 0; i < bytes.count; ++i) input.scan_code(bytes.bytes[i]);
-  if (std::optional<PhysicalKey> physical = set1_key(key.keysym.scancode))
-    held_[key_index(*physical)] = action != KeyAction::Release;
-}
-
-void SdlDisplay::release_held_keys(HostInput& input) {
-  for (size_t index = 0; index < held_.size(); ++index) {
-    if (!held_[index]) continue;
-    if (index & 0x100) input.scan_code(make::EXTENDED_PREFIX);
-    input.scan_code(static_cast<uint8_t>((index & 0x7F) | make::RELEASE));
-  }
-  held_.reset();
-}
-
-void SdlDisplay::move_pointer(int x, int y, HostInput& input) {
-  // Outside the logical screen (letterbox bars of a resized window) the edge holds.
-  x = std::clamp(x, 0, SCREEN_WIDTH - 1);
-  y = std::clamp(y, 0, SCREEN_HEIGHT - 1);
-  if (x == pointer_x_ && y == pointer_y_) return;
-  pointer_x_ = x;
-  pointer_y_ = y;
-  input.mouse_moved(x, y);
-}
-
-void SdlDisplay::button_event(const SDL_MouseButtonEvent& button, HostInput& input) {
-  MouseButton which;
-  switch (button.button) {
-    case SDL_BUTTON_LEFT:
-      which = MouseButton::Left;
-      break;
-    case SDL_BUTTON_RIGHT:
-      which = MouseButton::Right;
-      break;
-    case SDL_BUTTON_MIDDLE:
-      which = MouseButton::Middle;
-      break;
-    default:
-      return;
-  }
-  move_pointer(button.x, button.y, input);
-  input.mouse_button(which, button.type == SDL_MOUSEBUTTONDOWN);
-}
-
 void SdlDisplay::window_event(const SDL_WindowEvent& window, HostInput& input) {
   switch (window.event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
-      if (have_frame_) show();
+      repaint_all_ = true;
+      if (have_frame_) show({});
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      // Keys let go in another window would otherwise stay down for the program.
-      release_held_keys(input);
+      input_.release_held_keys(input);
       break;
     case SDL_WINDOWEVENT_CLOSE:
       input.close_requested();

@@ -159,8 +159,8 @@ ScanBytes set1_bytes(int sdl_scancode, KeyAction action, bool ctrl_held) {
   std::optional<PhysicalKey> key = set1_key(sdl_scancode);
   if (!key) return out;
   if (key->extended) push(out, make::EXTENDED_PREFIX);
-  push(out, action == KeyAction::Release ? static_cast<uint8_t>(key->make | make::RELEASE)
-                                         : key->make);
+  push(out,
+       action == KeyAction::Release ? static_cast<uint8_t>(key->make | make::RELEASE) : key->make);
   return out;
 }
 

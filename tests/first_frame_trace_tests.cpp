@@ -29,8 +29,8 @@ class FirstFrameTraceTest : public ::testing::Test {
 TEST_F(FirstFrameTraceTest, ReportsTheFirstFrameOnceWithItsTimes) {
   std::string line = printed("1");
   double at = 0, since = -1;
-  ASSERT_EQ(std::sscanf(line.c_str(), "first frame: at %lf s, %lf ms after the process started", &at,
-                        &since),
+  ASSERT_EQ(std::sscanf(line.c_str(), "first frame: at %lf s, %lf ms after the process started",
+                        &at, &since),
             2)
       << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;

@@ -26,12 +26,13 @@ class FrameImageTest : public ::testing::Test {
 
 TEST_F(FrameImageTest, ColourNumbersShowTheirDacColours) {
   const std::pair<uint8_t, uint32_t> cases[] = {
-      {0, 0x000000}, {1, 0x0000AA}, {6, 0xAA5500}, {7, 0xAAAAAA},
+      {0, 0x000000}, {1, 0x0000AA}, {6, 0xAA5500},  {7, 0xAAAAAA},
       {8, 0x555555}, {9, 0x5555FF}, {14, 0xFFFF55}, {15, 0xFFFFFF},
   };
   for (auto [colour, rgb] : cases) put(colour, 7, colour);
   EXPECT_EQ(image.update(vga, HIDDEN), (RowRange{0, pc::SCREEN_HEIGHT})) << "the first update";
-  for (auto [colour, rgb] : cases) EXPECT_EQ(image.pixel(colour, 7), rgb) << "colour " << int(colour);
+  for (auto [colour, rgb] : cases)
+    EXPECT_EQ(image.pixel(colour, 7), rgb) << "colour " << int(colour);
 }
 
 TEST_F(FrameImageTest, UpdatesReportTheRowsThatChanged) {
@@ -82,12 +83,14 @@ TEST_F(FrameImageTest, ThePointerIsDrawnAtItsHotSpotAndLeavesNoTrail) {
   EXPECT_EQ(image.pixel(100, 50), BLACK) << "the tip";
   EXPECT_EQ(image.pixel(101, 53), WHITE);
 
-  EXPECT_EQ(image.update(vga, PointerState{true, 300, 200}), (RowRange{50, 200 + pc::POINTER_HEIGHT}))
+  EXPECT_EQ(image.update(vga, PointerState{true, 300, 200}),
+            (RowRange{50, 200 + pc::POINTER_HEIGHT}))
       << "the rows it left and the rows it went to";
   EXPECT_EQ(image.pixel(101, 53), BLACK) << "the old place shows the frame again";
   EXPECT_EQ(image.pixel(101, 60), 0x00AA00u);
   EXPECT_EQ(image.pixel(301, 203), WHITE);
-  EXPECT_EQ(image.update(vga, PointerState{false, 300, 200}), (RowRange{200, 200 + pc::POINTER_HEIGHT}));
+  EXPECT_EQ(image.update(vga, PointerState{false, 300, 200}),
+            (RowRange{200, 200 + pc::POINTER_HEIGHT}));
   EXPECT_EQ(image.pixel(301, 203), BLACK) << "hidden";
 }
 

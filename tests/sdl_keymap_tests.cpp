@@ -30,25 +30,44 @@ struct KeyCase {
 
 TEST(SdlKeymap, EachKindOfKeyHasItsSet1Code) {
   const KeyCase cases[] = {
-      {SDL_SCANCODE_ESCAPE, 0x01, false},      {SDL_SCANCODE_RETURN, 0x1C, false},
-      {SDL_SCANCODE_BACKSPACE, 0x0E, false},   {SDL_SCANCODE_TAB, 0x0F, false},
-      {SDL_SCANCODE_SPACE, 0x39, false},       {SDL_SCANCODE_F1, 0x3B, false},
-      {SDL_SCANCODE_F10, 0x44, false},         {SDL_SCANCODE_F11, 0x57, false},
-      {SDL_SCANCODE_F12, 0x58, false},         {SDL_SCANCODE_LSHIFT, 0x2A, false},
-      {SDL_SCANCODE_RSHIFT, 0x36, false},      {SDL_SCANCODE_LCTRL, 0x1D, false},
-      {SDL_SCANCODE_RCTRL, 0x1D, true},        {SDL_SCANCODE_LALT, 0x38, false},
-      {SDL_SCANCODE_RALT, 0x38, true},         {SDL_SCANCODE_CAPSLOCK, 0x3A, false},
-      {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, false}, {SDL_SCANCODE_SCROLLLOCK, 0x46, false},
-      {SDL_SCANCODE_UP, 0x48, true},           {SDL_SCANCODE_DOWN, 0x50, true},
-      {SDL_SCANCODE_LEFT, 0x4B, true},         {SDL_SCANCODE_RIGHT, 0x4D, true},
-      {SDL_SCANCODE_HOME, 0x47, true},         {SDL_SCANCODE_END, 0x4F, true},
-      {SDL_SCANCODE_PAGEUP, 0x49, true},       {SDL_SCANCODE_PAGEDOWN, 0x51, true},
-      {SDL_SCANCODE_INSERT, 0x52, true},       {SDL_SCANCODE_DELETE, 0x53, true},
-      {SDL_SCANCODE_KP_7, 0x47, false},        {SDL_SCANCODE_KP_5, 0x4C, false},
-      {SDL_SCANCODE_KP_0, 0x52, false},        {SDL_SCANCODE_KP_PERIOD, 0x53, false},
-      {SDL_SCANCODE_KP_PLUS, 0x4E, false},     {SDL_SCANCODE_KP_MINUS, 0x4A, false},
-      {SDL_SCANCODE_KP_MULTIPLY, 0x37, false}, {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
-      {SDL_SCANCODE_KP_ENTER, 0x1C, true},     {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false},
+      {SDL_SCANCODE_ESCAPE, 0x01, false},
+      {SDL_SCANCODE_RETURN, 0x1C, false},
+      {SDL_SCANCODE_BACKSPACE, 0x0E, false},
+      {SDL_SCANCODE_TAB, 0x0F, false},
+      {SDL_SCANCODE_SPACE, 0x39, false},
+      {SDL_SCANCODE_F1, 0x3B, false},
+      {SDL_SCANCODE_F10, 0x44, false},
+      {SDL_SCANCODE_F11, 0x57, false},
+      {SDL_SCANCODE_F12, 0x58, false},
+      {SDL_SCANCODE_LSHIFT, 0x2A, false},
+      {SDL_SCANCODE_RSHIFT, 0x36, false},
+      {SDL_SCANCODE_LCTRL, 0x1D, false},
+      {SDL_SCANCODE_RCTRL, 0x1D, true},
+      {SDL_SCANCODE_LALT, 0x38, false},
+      {SDL_SCANCODE_RALT, 0x38, true},
+      {SDL_SCANCODE_CAPSLOCK, 0x3A, false},
+      {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, false},
+      {SDL_SCANCODE_SCROLLLOCK, 0x46, false},
+      {SDL_SCANCODE_UP, 0x48, true},
+      {SDL_SCANCODE_DOWN, 0x50, true},
+      {SDL_SCANCODE_LEFT, 0x4B, true},
+      {SDL_SCANCODE_RIGHT, 0x4D, true},
+      {SDL_SCANCODE_HOME, 0x47, true},
+      {SDL_SCANCODE_END, 0x4F, true},
+      {SDL_SCANCODE_PAGEUP, 0x49, true},
+      {SDL_SCANCODE_PAGEDOWN, 0x51, true},
+      {SDL_SCANCODE_INSERT, 0x52, true},
+      {SDL_SCANCODE_DELETE, 0x53, true},
+      {SDL_SCANCODE_KP_7, 0x47, false},
+      {SDL_SCANCODE_KP_5, 0x4C, false},
+      {SDL_SCANCODE_KP_0, 0x52, false},
+      {SDL_SCANCODE_KP_PERIOD, 0x53, false},
+      {SDL_SCANCODE_KP_PLUS, 0x4E, false},
+      {SDL_SCANCODE_KP_MINUS, 0x4A, false},
+      {SDL_SCANCODE_KP_MULTIPLY, 0x37, false},
+      {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
+      {SDL_SCANCODE_KP_ENTER, 0x1C, true},
+      {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false},
       {SDL_SCANCODE_NONUSHASH, 0x2B, false},
   };
   for (const KeyCase& c : cases) {
@@ -61,10 +80,12 @@ TEST(SdlKeymap, EachKindOfKeyHasItsSet1Code) {
 TEST(SdlKeymap, TypingKeysSitWhereTheUsLayoutHasTheirCharacters) {
   // The scripts' layout names the same physical keys the window sends.
   const std::pair<SDL_Scancode, char> keys[] = {
-      {SDL_SCANCODE_MINUS, '-'},     {SDL_SCANCODE_EQUALS, '='},     {SDL_SCANCODE_LEFTBRACKET, '['},
-      {SDL_SCANCODE_RIGHTBRACKET, ']'}, {SDL_SCANCODE_SEMICOLON, ';'}, {SDL_SCANCODE_APOSTROPHE, '\''},
-      {SDL_SCANCODE_GRAVE, '`'},     {SDL_SCANCODE_BACKSLASH, '\\'}, {SDL_SCANCODE_COMMA, ','},
-      {SDL_SCANCODE_PERIOD, '.'},    {SDL_SCANCODE_SLASH, '/'},      {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_MINUS, '-'},       {SDL_SCANCODE_EQUALS, '='},
+      {SDL_SCANCODE_LEFTBRACKET, '['}, {SDL_SCANCODE_RIGHTBRACKET, ']'},
+      {SDL_SCANCODE_SEMICOLON, ';'},   {SDL_SCANCODE_APOSTROPHE, '\''},
+      {SDL_SCANCODE_GRAVE, '`'},       {SDL_SCANCODE_BACKSLASH, '\\'},
+      {SDL_SCANCODE_COMMA, ','},       {SDL_SCANCODE_PERIOD, '.'},
+      {SDL_SCANCODE_SLASH, '/'},       {SDL_SCANCODE_0, '0'},
   };
   std::vector<std::pair<int, char>> all(std::begin(keys), std::end(keys));
   for (int i = 0; i < 26; ++i) all.emplace_back(SDL_SCANCODE_A + i, static_cast<char>('a' + i));
@@ -75,7 +96,8 @@ TEST(SdlKeymap, TypingKeysSitWhereTheUsLayoutHasTheirCharacters) {
     EXPECT_EQ(pc::set1_key(scancode), typed->key) << "key of '" << character << "'";
   }
   for (int n = 1; n <= 12; ++n) {
-    std::string name = "F" + std::to_string(n);
+    std::string name(1, 'F');
+    name += std::to_string(n);
     EXPECT_EQ(pc::set1_key(n <= 10 ? SDL_SCANCODE_F1 + n - 1 : SDL_SCANCODE_F11 + n - 11),
               pc::key_by_name(name))
         << name;
@@ -83,8 +105,9 @@ TEST(SdlKeymap, TypingKeysSitWhereTheUsLayoutHasTheirCharacters) {
 }
 
 TEST(SdlKeymap, KeysAPcKeyboardLacksSendNothing) {
-  for (int scancode : {static_cast<int>(SDL_SCANCODE_UNKNOWN), static_cast<int>(SDL_SCANCODE_PRINTSCREEN),
-                       static_cast<int>(SDL_SCANCODE_MUTE), -1, 100000}) {
+  for (int scancode :
+       {static_cast<int>(SDL_SCANCODE_UNKNOWN), static_cast<int>(SDL_SCANCODE_PRINTSCREEN),
+        static_cast<int>(SDL_SCANCODE_MUTE), -1, 100000}) {
     EXPECT_FALSE(pc::set1_key(scancode)) << scancode;
     EXPECT_TRUE(bytes_of(scancode, KeyAction::Press, false).empty()) << scancode;
   }

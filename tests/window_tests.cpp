@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "pc/pointer_arrow.h"
+#include "pc/square_wave.h"
 #include "png_reader.h"
 
 extern char** environ;
@@ -31,6 +36,7 @@ using namespace std::chrono_literals;
 
 constexpr auto TOOL_LIMIT = 10s;
 constexpr auto RUN_LIMIT = 20s;
+constexpr int TOOL_ATTEMPTS = 5;
 
 bool on_path(const std::string& tool) {
   std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
@@ -121,7 +127,9 @@ std::string read_text(const fs::path& path) {
 struct RgbImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
+  // A colour no pixel has for a place outside the picture.
   uint32_t pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
@@ -183,10 +191,10 @@ class WindowTest : public ::testing::Test {
     int fd = open(number_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     std::string fd_text = std::to_string(fd);
-    server_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"},
-        std::vector<std::string>{});
+    server_ =
+        std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", fd_text, "-screen",
+                                                         "0", "1280x1024x24", "-nolisten", "tcp"},
+                                std::vector<std::string>{});
     close(fd);
     auto deadline = Clock::now() + TOOL_LIMIT;
     while (Clock::now() < deadline) {
@@ -200,13 +208,17 @@ class WindowTest : public ::testing::Test {
     FAIL() << "Xvfb did not start";
   }
 
-  // Runs an X tool to its end; its standard output.
+  // Runs an X tool to its end; its output. An X server whose queue of new connections is
+  // full turns a client away at once, so a failed run is tried again a few times.
   std::string x_tool(const std::vector<std::string>& args) {
     fs::path output = dir_ / "tool.txt";
-    Child tool(args, {"DISPLAY=" + display_}, output);
-    std::optional<int> status = tool.wait(TOOL_LIMIT);
-    EXPECT_TRUE(exited_with(status, 0)) << args[0] << " " << args[1] << " failed";
-    return read_text(output);
+    for (int attempt = 0; attempt < TOOL_ATTEMPTS; ++attempt) {
+      Child tool(args, {"DISPLAY=" + display_}, output);
+      if (exited_with(tool.wait(TOOL_LIMIT), 0)) return read_text(output);
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << args[0] << " " << args[1] << " failed: " << read_text(output);
+    return "";
   }
 
   void start_demo(const std::vector<std::string>& variables) {
@@ -241,6 +253,18 @@ class WindowTest : public ::testing::Test {
     return image;
   }
 
+  // The window's picture once `ready` holds for it, or the last one taken when that takes
+  // too long.
+  RgbImage picture_when(const std::string& id, const std::function<bool(const RgbImage&)>& ready) {
+    auto deadline = Clock::now() + TOOL_LIMIT;
+    RgbImage picture = window_picture(id, "window.png");
+    while (!ready(picture) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      picture = window_picture(id, "window.png");
+    }
+    return picture;
+  }
+
   fs::path demo_;
   fs::path dir_;
   std::string display_;
@@ -248,82 +272,129 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Child> demo_process_;
 };
 
+// Pixels of the window's picture that differ from the platform's screenshot, scaled up,
+// with the arrow at (pointer_x, pointer_y); the first few described in `first`.
+int mismatches(const RgbImage& window, const test::IndexedPng& platform, int pointer_x,
+               int pointer_y, std::string& first) {
+  std::ostringstream text;
+  int scale = window.width / 640;
+  int count = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      int sx = x / scale, sy = y / scale;
+      uint32_t expected =
+          arrow_at(sx, sy, pointer_x, pointer_y).value_or(platform.palette[platform.index(sx, sy)]);
+      uint32_t seen = window.pixel(x, y);
+      if (seen == expected) continue;
+      if (++count <= 5)
+        text << " window (" << x << "," << y << ") screen (" << sx << "," << sy << ") shows "
+             << std::hex << seen << " instead of " << expected << std::dec << ";";
+    }
+  }
+  first = text.str();
+  return count;
+}
+
 TEST_F(WindowTest, ShowsThePlatformScreenshotScaledWithThePointerOnTop) {
   constexpr int POINTER_X = 600, POINTER_Y = 300;
   fs::path shot = dir_ / "platform.png";
   fs::path script = dir_ / "input.txt";
-  // The host pointer stays off the window, so only the script moves the driver's.
+  // The host pointer stays off the window, so only the script moves the driver's. The last
+  // wait (on real time with a window, about 6.6 s) gives the test time for its picture.
   x_tool({"xdotool", "mousemove", "1279", "1023"});
-  std::ofstream(script) << "wait 9\nmove " << POINTER_X << " " << POINTER_Y
-                        << "\nwait 2\nshot " << shot.string() << "\nwait 60\nkey Esc\n";
+  std::ofstream(script) << "wait 9\nmove " << POINTER_X << " " << POINTER_Y << "\nwait 2\nshot "
+                        << shot.string() << "\nwait 120\nkey Esc\n";
   start_demo({"LMD_INPUT=" + script.string()});
   std::string id = window_id();
   ASSERT_FALSE(id.empty());
   auto deadline = Clock::now() + RUN_LIMIT;
-  while (!fs::exists(shot) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(fs::exists(shot)) << "the script's shot was not written";
-  std::this_thread::sleep_for(300ms);  // the shot's file is complete, the frame presented
-  RgbImage window = window_picture(id, "window.png");
-
   test::IndexedPng platform;
   std::string error;
-  ASSERT_TRUE(test::read_indexed_png(shot.string(), platform, error)) << error;
+  bool have_shot = false;
+  while (!(have_shot = test::read_indexed_png(shot.string(), platform, error)) &&
+         Clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(have_shot) << "the script's shot: " << error;
   ASSERT_EQ(platform.width, 640);
   ASSERT_EQ(platform.height, 480);
+
+  std::string first;
+  RgbImage window = picture_when(id, [&](const RgbImage& picture) {
+    return picture.width == 1280 && picture.height == 960 &&
+           mismatches(picture, platform, POINTER_X, POINTER_Y, first) == 0;
+  });
   // Xvfb's 1280x1024 has room for twice the size.
   ASSERT_EQ(window.width, 1280);
   ASSERT_EQ(window.height, 960);
-  int scale = window.width / 640;
-
-  int mismatches = 0;
-  std::ostringstream first;
-  for (int y = 0; y < window.height; ++y) {
-    for (int x = 0; x < window.width; ++x) {
-      int sx = x / scale, sy = y / scale;
-      uint32_t expected = arrow_at(sx, sy, POINTER_X, POINTER_Y)
-                              .value_or(platform.palette[platform.index(sx, sy)]);
-      uint32_t seen = window.pixel(x, y);
-      if (seen == expected) continue;
-      if (++mismatches <= 5)
-        first << " window (" << x << "," << y << ") screen (" << sx << "," << sy << ") shows "
-              << std::hex << seen << " instead of " << expected << std::dec << ";";
-    }
-  }
-  EXPECT_EQ(mismatches, 0) << first.str();
+  EXPECT_EQ(mismatches(window, platform, POINTER_X, POINTER_Y, first), 0) << first;
   EXPECT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0))
       << "Esc from the script; the demo said: " << read_text(demo_output());
 }
 
 TEST_F(WindowTest, RealClicksAndKeysReachTheProgram) {
   constexpr int CLICK_X = 500, CLICK_Y = 420;  // a black spot of the demo's picture
-  constexpr uint32_t BLACK = 0x000000, YELLOW = 0xFFFF55;
+  constexpr int WHITE_BAR_X = 595, WHITE_BAR_Y = 100;
+  constexpr uint32_t BLACK = 0x000000, YELLOW = 0xFFFF55, WHITE = 0xFFFFFF;
   start_demo({});
   std::string id = window_id();
   ASSERT_FALSE(id.empty());
-  std::this_thread::sleep_for(500ms);  // the first frame is up
-  auto mark_pixels = [&](const RgbImage& picture) {
-    std::vector<uint32_t> seen;
+  // The window pixel in the middle of screen pixel (x, y), at twice the size.
+  auto at = [](const RgbImage& picture, int x, int y) {
+    return picture.pixel(x * 2 + 1, y * 2 + 1);
+  };
+  auto mark_is = [&](const RgbImage& picture, uint32_t colour) {
     for (int dy = -3; dy <= 3; ++dy)
       for (int dx = -3; dx <= 3; ++dx)
-        seen.push_back(picture.pixel((CLICK_X + dx) * 2 + 1, (CLICK_Y + dy) * 2 + 1));
-    return seen;
+        if (at(picture, CLICK_X + dx, CLICK_Y + dy) != colour) return false;
+    return true;
   };
-  RgbImage before = window_picture(id, "before.png");
-  ASSERT_EQ(before.width, 1280);
-  for (uint32_t pixel : mark_pixels(before)) ASSERT_EQ(pixel, BLACK) << "the spot is not black";
+  RgbImage before = picture_when(
+      id, [&](const RgbImage& picture) { return at(picture, WHITE_BAR_X, WHITE_BAR_Y) == WHITE; });
+  ASSERT_EQ(at(before, WHITE_BAR_X, WHITE_BAR_Y), WHITE) << "the demo's picture did not come up";
+  ASSERT_TRUE(mark_is(before, BLACK)) << "the spot is not black before the click";
 
   x_tool({"xdotool", "mousemove", "--window", id, std::to_string(CLICK_X * 2),
           std::to_string(CLICK_Y * 2), "click", "1"});
   // Away again, so that the pointer does not hide the mark.
   x_tool({"xdotool", "mousemove", "--window", id, "100", "100"});
-  std::this_thread::sleep_for(300ms);
-  RgbImage after = window_picture(id, "after.png");
-  for (uint32_t pixel : mark_pixels(after))
-    EXPECT_EQ(pixel, YELLOW) << "the click at (" << CLICK_X << "," << CLICK_Y << ") left no mark";
+  RgbImage after =
+      picture_when(id, [&](const RgbImage& picture) { return mark_is(picture, YELLOW); });
+  EXPECT_TRUE(mark_is(after, YELLOW))
+      << "the click at (" << CLICK_X << "," << CLICK_Y << ") left no mark";
 
   x_tool({"xdotool", "key", "Escape"});
   EXPECT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0))
       << "Esc from the X server; the demo said: " << read_text(demo_output());
+}
+
+TEST_F(WindowTest, TheSpeakerSoundsThroughSdlAudio) {
+  // SDL's disk driver stands in for a sound card: it writes what it plays to a file, in the
+  // format asked for (44100 Hz, 16-bit, mono). Space sounds 440 Hz for 150 ms.
+  constexpr int RATE = 44100;
+  fs::path audio = dir_ / "audio.raw";
+  fs::path script = dir_ / "input.txt";
+  std::ofstream(script) << "wait 4\nkey Space\nwait 9\nkey Esc\n";
+  start_demo({"LMD_INPUT=" + script.string(), "SDL_AUDIODRIVER=disk",
+              "SDL_DISKAUDIOFILE=" + audio.string()});
+  ASSERT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0)) << read_text(demo_output());
+
+  std::string bytes = read_text(audio);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+  ASSERT_NE(first, samples.end()) << "no tone in " << samples.size() << " samples";
+  auto last = std::find_if(samples.rbegin(), samples.rend(), [](int16_t s) { return s != 0; });
+  EXPECT_GT(first - samples.begin(), RATE / 10) << "silence before the key";
+  EXPECT_GT(last - samples.rbegin(), 0) << "silence after nosound";
+  std::vector<int16_t> tone(first, last.base());
+  int rises = 0;
+  for (size_t i = 0; i < tone.size(); ++i) {
+    ASSERT_EQ(std::abs(tone[i]), pc::SquareWave::AMPLITUDE) << "a square wave, sample " << i;
+    if (i > 0 && tone[i - 1] < 0 && tone[i] > 0) ++rises;
+  }
+  double seconds = static_cast<double>(tone.size()) / RATE;
+  EXPECT_NEAR(rises / seconds, 440, 440 * 0.03) << "over " << seconds << " s";
+  EXPECT_GT(seconds, 0.1);
 }
 
 }  // namespace
