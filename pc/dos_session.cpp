@@ -15,6 +15,14 @@ namespace pc {
 
 namespace {
 
+// 'text' in quotes, built by appending: GCC 12 misreads "x" + std::string as an
+// overlapping copy (-Wrestrict).
+std::string quoted(std::string_view text) {
+  std::string result(1, '\'');
+  result.append(text).push_back('\'');
+  return result;
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -57,12 +65,12 @@ bool parse_line(std::string_view line, DosSession& session, bool& has_current, s
     return true;
   }
   if (!drive_letter(name, drive)) {
-    error = "'" + std::string(name) + "' is no drive letter";
+    error = quoted(name) + " is no drive letter";
     return false;
   }
   if (session.directories[drive] || !valid_directory(value)) {
     error = session.directories[drive] ? std::string(name) + ": is given twice"
-                                       : "'" + std::string(value) + "' is no DOS directory";
+                                       : quoted(value) + " is no DOS directory";
     return false;
   }
   session.directories[drive] = std::string(value);
@@ -120,7 +128,8 @@ DosSession capture_dos_session(const DosDrives& drives) {
   session.current_drive = drives.current_drive();
   for (int drive = 0; drive < DRIVE_COUNT; ++drive)
     if (drives.present(drive))
-      session.directories[drive] = "\\" + join_dos_components(drives.directory_components(drive));
+      session.directories[drive] =
+          std::string("\\").append(join_dos_components(drives.directory_components(drive)));
   return session;
 }
 

@@ -24,7 +24,9 @@ bool inherited(const std::string& entry) {
 
 }  // namespace
 
-bool ChildOutcome::exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool ChildOutcome::exited(int code) const {
+  return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
 
 bool ChildOutcome::signalled(int signal) const {
   return WIFSIGNALED(status) && WTERMSIG(status) == signal;
@@ -68,7 +70,22 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
   }
 }
 
-ChildProcess::~ChildProcess() { kill_now(); }
+ChildProcess::~ChildProcess() { stop(); }
+
+void ChildProcess::stop() {
+  if (pid_ <= 0 || reaped_) return;
+  kill(pid_, SIGTERM);
+  if (!wait_for(std::chrono::seconds(2))) kill_now();
+}
+
+std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (running()) {
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status_;
+}
 
 void ChildProcess::kill_now() {
   if (pid_ <= 0 || reaped_) return;
@@ -92,18 +109,14 @@ bool ChildProcess::sleeping() const {
 }
 
 ChildOutcome ChildProcess::wait(std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (running()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << options_.argv[0] << " did not end; killed";
-      kill_now();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!wait_for(limit)) {
+    ADD_FAILURE() << options_.argv[0] << " did not end; killed";
+    kill_now();
   }
   ChildOutcome outcome;
   outcome.status = status_;
-  outcome.error_output = read_file_bytes(options_.errors.empty() ? options_.output : options_.errors);
+  outcome.error_output =
+      read_file_bytes(options_.errors.empty() ? options_.output : options_.errors);
   return outcome;
 }
 
@@ -114,6 +127,8 @@ std::string read_file_bytes(const std::filesystem::path& path) {
   return text.str();
 }
 
-std::string built_program(const std::string& name) { return std::string(LMD_BINARY_DIR) + "/" + name; }
+std::string built_program(const std::string& name) {
+  return std::string(LMD_BINARY_DIR) + "/" + name;
+}
 
 }  // namespace lmd_test

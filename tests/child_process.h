@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,9 +15,9 @@
 namespace lmd_test {
 
 struct ChildOptions {
-  std::vector<std::string> argv;       // argv[0] is looked up on PATH if it has no slash
-  std::vector<std::string> variables;  // NAME=VALUE, added to the cleaned environment
-  std::filesystem::path directory;     // working directory; empty: the test's
+  std::vector<std::string> argv;               // argv[0] is looked up on PATH if it has no slash
+  std::vector<std::string> variables;          // NAME=VALUE, added to the cleaned environment
+  std::filesystem::path directory;             // working directory; empty: the test's
   std::filesystem::path output = "/dev/null";  // standard output
   std::filesystem::path errors;                // standard error; empty: same as output
 };
@@ -43,6 +44,10 @@ class ChildProcess {
   bool sleeping() const;
   // Waits for the end; after `limit` the child is killed and the test fails.
   ChildOutcome wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // The exit status as waitpid gives it, or none when `limit` passed first.
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
+  // SIGTERM, then SIGKILL if it has not ended within two seconds.
+  void stop();
   void kill_now();
 
  private:

@@ -42,10 +42,10 @@ class ShellEndToEndTest : public ::testing::Test {
   Outcome run_script(const std::string& script, const std::vector<std::string>& args = {}) {
     fs::path script_path = drive.root() / "input.txt";
     std::ofstream(script_path) << script;
-    lmd_test::ChildProcess shell(shell_options(
-        drive.work(), args,
-        {"LMD_VIDEO=headless", "LMD_INPUT=" + script_path.string(),
-         "LMD_DRIVES=C=" + drive.root().string()}));
+    lmd_test::ChildProcess shell(
+        shell_options(drive.work(), args,
+                      {"LMD_VIDEO=headless", "LMD_INPUT=" + script_path.string(),
+                       "LMD_DRIVES=C=" + drive.root().string()}));
     return shell.wait();
   }
 

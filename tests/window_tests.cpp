@@ -22,11 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "pc/pointer_arrow.h"
 #include "pc/square_wave.h"
 #include "png_reader.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,72 +45,18 @@ bool on_path(const std::string& tool) {
   return false;
 }
 
-// A child process with the test's environment less the display, SDL and LMD_ variables,
-// plus `variables`; standard output and error go to `output`. It inherits the test's other
-// open files. Killed if still running when it goes out of scope.
-class Child {
- public:
-  Child(std::vector<std::string> args, const std::vector<std::string>& variables,
-        const fs::path& output = "/dev/null") {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-      std::string text = *entry;
-      if (text.rfind("LMD_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
-          text.rfind("WAYLAND_DISPLAY=", 0) == 0 || text.rfind("SDL_", 0) == 0)
-        continue;
-      env.push_back(text);
-    }
-    env.insert(env.end(), variables.begin(), variables.end());
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int null = open("/dev/null", O_RDWR);
-      if (out < 0 || null < 0) _exit(127);
-      dup2(null, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      execvpe(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-  ~Child() { stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
+using lmd_test::ChildProcess;
 
-  pid_t pid() const { return pid_; }
-  // The exit status as waitpid gives it, or none when `limit` passed first.
-  std::optional<int> wait(Clock::duration limit) {
-    auto deadline = Clock::now() + limit;
-    while (!reaped_) {
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-        reaped_ = true;
-        break;
-      }
-      if (Clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(5ms);
-    }
-    return status_;
-  }
-  void stop() {
-    if (pid_ <= 0 || reaped_) return;
-    kill(pid_, SIGTERM);
-    if (!wait(2s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool reaped_ = false;
-};
+// `args` with the test's environment less the display, SDL and LMD_ variables, plus
+// `variables`; standard output and error go to `output`.
+lmd_test::ChildOptions child(std::vector<std::string> args, std::vector<std::string> variables,
+                             const fs::path& output = "/dev/null") {
+  lmd_test::ChildOptions options;
+  options.argv = std::move(args);
+  options.variables = std::move(variables);
+  options.output = output;
+  return options;
+}
 
 bool exited_with(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
@@ -191,10 +136,8 @@ class WindowTest : public ::testing::Test {
     int fd = open(number_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     std::string fd_text = std::to_string(fd);
-    server_ =
-        std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", fd_text, "-screen",
-                                                         "0", "1280x1024x24", "-nolisten", "tcp"},
-                                std::vector<std::string>{});
+    server_ = std::make_unique<ChildProcess>(child(
+        {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}));
     close(fd);
     auto deadline = Clock::now() + TOOL_LIMIT;
     while (Clock::now() < deadline) {
@@ -213,8 +156,8 @@ class WindowTest : public ::testing::Test {
   std::string x_tool(const std::vector<std::string>& args) {
     fs::path output = dir_ / "tool.txt";
     for (int attempt = 0; attempt < TOOL_ATTEMPTS; ++attempt) {
-      Child tool(args, {"DISPLAY=" + display_}, output);
-      if (exited_with(tool.wait(TOOL_LIMIT), 0)) return read_text(output);
+      ChildProcess tool(child(args, {"DISPLAY=" + display_}, output));
+      if (exited_with(tool.wait_for(TOOL_LIMIT), 0)) return read_text(output);
       std::this_thread::sleep_for(50ms);
     }
     ADD_FAILURE() << args[0] << " " << args[1] << " failed: " << read_text(output);
@@ -224,8 +167,7 @@ class WindowTest : public ::testing::Test {
   void start_demo(const std::vector<std::string>& variables) {
     std::vector<std::string> env = variables;
     env.push_back("DISPLAY=" + display_);
-    demo_process_ =
-        std::make_unique<Child>(std::vector<std::string>{demo_.string()}, env, demo_output());
+    demo_process_ = std::make_unique<ChildProcess>(child({demo_.string()}, env, demo_output()));
   }
   fs::path demo_output() const { return dir_ / "demo.txt"; }
 
@@ -234,8 +176,9 @@ class WindowTest : public ::testing::Test {
     auto deadline = Clock::now() + TOOL_LIMIT;
     while (Clock::now() < deadline) {
       fs::path output = dir_ / "search.txt";
-      Child search({"xdotool", "search", "--name", "LUMIDESK"}, {"DISPLAY=" + display_}, output);
-      search.wait(TOOL_LIMIT);
+      ChildProcess search(
+          child({"xdotool", "search", "--name", "LUMIDESK"}, {"DISPLAY=" + display_}, output));
+      search.wait_for(TOOL_LIMIT);
       std::string text = read_text(output);
       if (!text.empty()) return text.substr(0, text.find('\n'));
       std::this_thread::sleep_for(50ms);
@@ -268,8 +211,8 @@ class WindowTest : public ::testing::Test {
   fs::path demo_;
   fs::path dir_;
   std::string display_;
-  std::unique_ptr<Child> server_;
-  std::unique_ptr<Child> demo_process_;
+  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<ChildProcess> demo_process_;
 };
 
 // Pixels of the window's picture that differ from the platform's screenshot, scaled up,
@@ -327,7 +270,7 @@ TEST_F(WindowTest, ShowsThePlatformScreenshotScaledWithThePointerOnTop) {
   ASSERT_EQ(window.width, 1280);
   ASSERT_EQ(window.height, 960);
   EXPECT_EQ(mismatches(window, platform, POINTER_X, POINTER_Y, first), 0) << first;
-  EXPECT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0))
+  EXPECT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0))
       << "Esc from the script; the demo said: " << read_text(demo_output());
 }
 
@@ -363,7 +306,7 @@ TEST_F(WindowTest, RealClicksAndKeysReachTheProgram) {
       << "the click at (" << CLICK_X << "," << CLICK_Y << ") left no mark";
 
   x_tool({"xdotool", "key", "Escape"});
-  EXPECT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0))
+  EXPECT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0))
       << "Esc from the X server; the demo said: " << read_text(demo_output());
 }
 
@@ -376,7 +319,7 @@ TEST_F(WindowTest, TheSpeakerSoundsThroughSdlAudio) {
   std::ofstream(script) << "wait 4\nkey Space\nwait 9\nkey Esc\n";
   start_demo({"LMD_INPUT=" + script.string(), "SDL_AUDIODRIVER=disk",
               "SDL_DISKAUDIOFILE=" + audio.string()});
-  ASSERT_TRUE(exited_with(demo_process_->wait(RUN_LIMIT), 0)) << read_text(demo_output());
+  ASSERT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0)) << read_text(demo_output());
 
   std::string bytes = read_text(audio);
   std::vector<int16_t> samples(bytes.size() / 2);
