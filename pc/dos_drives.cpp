@@ -12,8 +12,16 @@ constexpr int FIRST_HARD_DRIVE = 2;
 
 bool is_dot_part(std::string_view part) { return part == "." || part == ".."; }
 
-const std::vector<std::string> NO_COMPONENTS;
-const std::string NO_ROOT;
+// Function-local, so they exist whatever the order of static initialisation: a static
+// initialiser of the program may boot the machine before this file's globals are built.
+const std::vector<std::string>& no_components() {
+  static const std::vector<std::string> none;
+  return none;
+}
+const std::string& no_root() {
+  static const std::string none;
+  return none;
+}
 
 }  // namespace
 
@@ -45,7 +53,7 @@ bool DosDrives::present(int drive) const {
 }
 
 const std::string& DosDrives::host_root(int drive) const {
-  if (!present(drive)) return NO_ROOT;
+  if (!present(drive)) return no_root();
   return drives_[drives_[drive].disk].root;
 }
 
@@ -173,7 +181,7 @@ std::optional<std::string> DosDrives::current_directory(int drive) {
 }
 
 const std::vector<std::string>& DosDrives::directory_components(int drive) const {
-  return present(drive) ? drives_[drive].directory : NO_COMPONENTS;
+  return present(drive) ? drives_[drive].directory : no_components();
 }
 
 bool DosDrives::restore_directory(int drive, std::string_view dos_dir) {

@@ -27,6 +27,7 @@ void MouseDriver::reset() {
 }
 
 void MouseDriver::int33(MouseRegisters& regs, MouseUserHandler handler) {
+  if (regs.ax < calls_.size()) ++calls_[regs.ax];
   if (!installed_) return;  // nothing answers: AX comes back as it went in
   auto as_int = [](uint16_t v) { return static_cast<int>(static_cast<int16_t>(v)); };
   switch (regs.ax) {

@@ -2,6 +2,7 @@
 // The INT 33h mouse driver. The host (window or script) tells it about pointer motion
 // and buttons; every change becomes one call of the program's user handler with the
 // condition bits in AX, the buttons in BX and the position in CX/DX.
+#include <array>
 #include <cstdint>
 
 namespace pc {
@@ -45,6 +46,8 @@ class MouseDriver {
   uint16_t buttons() const { return buttons_; }
   // Pointer position or visibility changed since the display last asked.
   bool take_pointer_changed();
+  // How often a program called INT 33h with AX = `service`, driver or not.
+  uint32_t calls(uint16_t service) const { return service < calls_.size() ? calls_[service] : 0; }
 
  private:
   void reset();
@@ -63,6 +66,7 @@ class MouseDriver {
   MouseUserHandler handler_ = nullptr;
   bool in_handler_ = false;
   bool pointer_changed_ = true;
+  std::array<uint32_t, 0x10> calls_{};
 };
 
 }  // namespace pc

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,11 @@ TEST(EventRingTest, KeyEventsKeepTheirFieldsAndZeroTheRest) {
   EXPECT_EQ(event.kind, lmd::EVENT_KEY);
   EXPECT_EQ(event.key.code, 0x144);
   EXPECT_EQ(event.key.shift, 0x20);
+  // Where the mouse variant keeps x and y, a key event holds zeros.
+  unsigned char bytes[sizeof(Event)];
+  std::memcpy(bytes, &event, sizeof event);
+  size_t rest = offsetof(Event, mouse) + offsetof(lmd::MouseFields, x);
+  for (size_t i = rest; i < sizeof bytes; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
 }
 
 // One producer thread pushes while the consumer pops. The producer waits while the ring
@@ -90,18 +97,23 @@ TEST(EventRingThreadTest, ProducerThreadLosesAndReordersNothing) {
   constexpr uint32_t EVENTS = 200000;
   EventRing ring;
   std::atomic<uint32_t> consumed{0};
+  std::atomic<bool> producer_done{false};
   std::thread producer([&] {
     for (uint32_t n = 1; n <= EVENTS; ++n) {
       while (n - 1 - consumed.load(std::memory_order_relaxed) >= lmd::RING_SLOTS)
         std::this_thread::yield();
       ring.push(numbered(n));
     }
+    producer_done.store(true, std::memory_order_release);
   });
   uint32_t expected = 1;
   uint32_t wrong = 0;
   while (expected <= EVENTS) {
     uint32_t stamp = ring.front_stamp();
     if (stamp == lmd::NO_STAMP) {
+      // Read the flag first: an empty ring after the producer has finished means lost events.
+      bool done = producer_done.load(std::memory_order_acquire);
+      if (done && ring.front_stamp() == lmd::NO_STAMP) break;
       std::this_thread::yield();
       continue;
     }
@@ -115,6 +127,7 @@ TEST(EventRingThreadTest, ProducerThreadLosesAndReordersNothing) {
     consumed.fetch_add(1, std::memory_order_relaxed);
   }
   producer.join();
+  EXPECT_EQ(expected - 1, EVENTS) << "events lost";
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(ring.pop().kind, lmd::EVENT_NONE);
 }

@@ -134,6 +134,57 @@ TEST_F(LifecycleDeathTest, QuitAndWindowClosePutBackTheStartDirectoryHooksAndGra
   }
 }
 
+// Where the run left the machine, checked at process exit after exit_shell.
+int expected_drive = 0;
+const char* expected_directory = "";
+void check_drive_and_directory() {
+  char cwd[80] = "";
+  bool ok = lmd::getdisk() == expected_drive && lmd::getcwd(cwd, sizeof cwd) &&
+            std::strcmp(cwd, expected_directory) == 0;
+  if (!ok) std::_Exit(98);
+}
+
+TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserBrowsed) {
+  lmd::render_settings = lmd::RenderSettings{};
+  lmd_test::TempDrive c_drive{"lifecycle_c"};
+  lmd_test::TempDrive d_drive{"lifecycle_d"};
+  std::filesystem::create_directories(d_drive.root() / "SUB");
+  pc::MachineConfig config = pc::headless_test_config();
+  config.drives.mappings = {{'C', c_drive.root().string()}, {'D', d_drive.root().string()}};
+  config.drives.start_dir = c_drive.work().string();
+  struct Case {
+    const char* name;
+    uint8_t make;
+    int exit_code;
+    int drive;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"Esc", pc::make::ESC, 0, 2, "C:\\WORK"},
+      {"F10", pc::make::F10, 1, 3, "D:\\SUB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          pc::MachineScope scope(config);
+          lmd::start_shell();
+          expected_drive = c.drive;
+          expected_directory = c.directory;
+          std::atexit(check_drive_and_directory);
+          lmd::setdisk(3);
+          lmd::chdir("\\SUB");
+          scope->scan_code(c.make);
+          scope->scan_code(static_cast<uint8_t>(c.make | pc::make::RELEASE));
+          lmd::run_event_loop();
+        },
+        testing::ExitedWithCode(c.exit_code), "")
+        << c.name;
+  }
+  EXPECT_EQ(read_bytes(d_drive.root() / "SUB" / "LMD.CFG"), DEFAULT_LINE)
+      << "render writes the option file where the user browsed to";
+  EXPECT_FALSE(std::filesystem::exists(c_drive.option_file()));
+}
+
 struct EndCase {
   const char* name;
   uint8_t make;

@@ -162,6 +162,8 @@ TEST(MouseTest, ShowAndHideAreNotCounted) {
   mouse.show();
   mouse.show();
   mouse.hide();
+  EXPECT_EQ(scope->mouse().calls(1), 1u) << "the driver is asked once to show";
+  EXPECT_EQ(scope->mouse().calls(2), 1u) << "and once to hide";
   EXPECT_FALSE(scope->mouse().pointer_shown());
   EXPECT_EQ(mouse.visible, 0);
   // One show undoes one driver hide: a second hide never reached the driver.
@@ -210,6 +212,9 @@ TEST(MouseTest, WithoutADriverNothingIsCalledAndPositionsAreZero) {
   EXPECT_EQ(y, 0);
   EXPECT_EQ(h, 0);
   EXPECT_EQ(v, 0);
+  EXPECT_EQ(scope->mouse().calls(0), 1u) << "only reset asks for the driver";
+  for (uint16_t service = 1; service < 0x10; ++service)
+    EXPECT_EQ(scope->mouse().calls(service), 0u) << "service " << service;
 }
 
 }  // namespace

@@ -48,19 +48,19 @@ void keyboard_handler() {
       return;
     }
   }
-  KeyFields& fields = key_record.event.key;
+  uint16_t code = 0;
+  uint8_t shift = read_shift_state();
   if (bioskey(KEY_WAITING) != 0) {
     auto word = static_cast<uint16_t>(bioskey(READ_KEY));
     uint8_t character = word & 0xFF;
-    fields.code = character != 0 ? character : static_cast<uint16_t>(EXTENDED_KEY + (word >> 8));
-    fields.shift = read_shift_state();
+    code = character != 0 ? character : static_cast<uint16_t>(EXTENDED_KEY + (word >> 8));
   } else {
-    uint8_t shift = read_shift_state();
     if (shift == last_shift) return;
     last_shift = shift;
-    fields.code = 0;
-    fields.shift = shift;
   }
+  // Assigning through the member makes the key variant the active one.
+  key_record.event.key.code = code;
+  key_record.event.key.shift = shift;
   key_record.event.kind = EVENT_KEY;
   key_record.stamp = read_ticks();
   input_queue->key_ring.push(key_record);
