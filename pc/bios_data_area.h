@@ -35,19 +35,25 @@ class BiosDataArea {
   uint8_t byte(uint16_t offset) const { return bytes_[offset & 0xFF]; }
   void set_byte(uint16_t offset, uint8_t value) { bytes_[offset & 0xFF] = value; }
 
+  // Words and double words may stand at any offset; one that would run past the end of the
+  // area reads as 0 and is not written.
   uint16_t word(uint16_t offset) const {
-    uint16_t value;
-    std::memcpy(&value, &bytes_[offset & 0xFE], 2);
+    uint16_t value = 0;
+    if (offset <= 0xFE) std::memcpy(&value, &bytes_[offset], 2);
     return value;
   }
-  void set_word(uint16_t offset, uint16_t value) { std::memcpy(&bytes_[offset & 0xFE], &value, 2); }
+  void set_word(uint16_t offset, uint16_t value) {
+    if (offset <= 0xFE) std::memcpy(&bytes_[offset], &value, 2);
+  }
 
   uint32_t dword(uint16_t offset) const {
-    uint32_t value;
-    std::memcpy(&value, &bytes_[offset & 0xFC], 4);
+    uint32_t value = 0;
+    if (offset <= 0xFC) std::memcpy(&value, &bytes_[offset], 4);
     return value;
   }
-  void set_dword(uint16_t offset, uint32_t value) { std::memcpy(&bytes_[offset & 0xFC], &value, 4); }
+  void set_dword(uint16_t offset, uint32_t value) {
+    if (offset <= 0xFC) std::memcpy(&bytes_[offset], &value, 4);
+  }
 
  private:
   std::array<uint8_t, 256> bytes_{};

@@ -67,6 +67,12 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
       warn("LMD_FLOPPIES='" + *floppies + "' is neither 1 nor 2; using 1");
   }
 
+  if (config.drives.floppies == 1)
+    for (const DriveMapping& mapping : config.drives.mappings)
+      if (mapping.letter == 'B')
+        warn("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" + mapping.host_dir +
+             " is not used (set LMD_FLOPPIES=2)");
+
   if (const std::string* mouse = find(env, "LMD_MOUSE"); mouse && !mouse->empty()) {
     if (*mouse == "none")
       config.mouse_installed = false;
@@ -89,7 +95,8 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
       config.script_text = text.str();
       ScriptParse parsed = parse_input_script(config.script_text);
       if (parsed.error_line != 0)
-        problems.fatal = "LMD_INPUT line " + std::to_string(parsed.error_line) + ": " + parsed.error;
+        problems.fatal =
+            "LMD_INPUT line " + std::to_string(parsed.error_line) + ": " + parsed.error;
       config.script = std::move(parsed.steps);
       if (config.video == VideoMode::Headless) config.time = TimeMode::Virtual;
     }

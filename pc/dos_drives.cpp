@@ -96,7 +96,8 @@ bool DosDrives::inside_root(int drive, const std::string& host) const {
   return host_path_within(host_real_path(host_root(drive)), host_real_path(host));
 }
 
-// Every step is checked against the root, so neither ".." nor a link leads above it.
+// Every step, and where the walk starts and ends, is checked against the root, so neither
+// ".." nor a link leads above it.
 bool DosDrives::walk(int drive, const std::vector<std::string_view>& parts,
                      std::vector<std::string>& directories) {
   for (std::string_view part : parts) {
@@ -113,6 +114,8 @@ bool DosDrives::walk(int drive, const std::vector<std::string_view>& parts,
     if (!inside_root(drive, host_directory(drive, directories)))
       return fail(DosError::PathNotFound);
   }
+  // The walk may start from a saved current directory that a link has since replaced.
+  if (!inside_root(drive, host_directory(drive, directories))) return fail(DosError::PathNotFound);
   return true;
 }
 

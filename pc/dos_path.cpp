@@ -58,7 +58,8 @@ std::string dos_full_path(int drive, const std::vector<std::string>& components)
 bool dos_spellable(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name)
-    if (is_separator(c) || static_cast<unsigned char>(c) < 0x20) return false;
+    // A ':' would make the name read as a drive ("a:old" is drive A:).
+    if (is_separator(c) || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
   return true;
 }
 

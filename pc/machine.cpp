@@ -122,6 +122,7 @@ bool Machine::enter_graphics(std::string& error) {
 
 void Machine::leave_graphics() {
   display_.reset();
+  present_pending_ = false;
   vga_.reset_palette();
 }
 
@@ -226,7 +227,10 @@ void Machine::idle() {
     if (!script_->deliver_next(*this)) {
       std::fprintf(stderr, "%s: the input script is used up while the program waits for input\n",
                    program_name());
-      std::fflush(stderr);
+      // The run ends here, not through the program: keep what DOS keeps (the session),
+      // but run none of the program's own exit handlers.
+      std::fflush(nullptr);
+      shutdown();
       std::_Exit(124);
     }
     service();

@@ -204,6 +204,24 @@ TEST_F(DosDrivesTest, NothingLeadsAboveTheMappedRoot) {
   EXPECT_EQ(cwd_text(), "C:\\here");
 }
 
+TEST_F(DosDrivesTest, ACurrentDirectoryReplacedByALinkLeadsNowhere) {
+  tree.dir("outside");
+  tree.file("outside/secret.txt", "secret");
+  tree.dir("c/Sub");
+  pc::MachineScope scope(config());
+  ASSERT_EQ(lmd::chdir("\\Sub"), 0);
+  // Behind the shell's back the current directory becomes a link out of the drive.
+  std::filesystem::remove(tree.path("c/Sub"));
+  ASSERT_EQ(symlink(tree.path("outside").c_str(), tree.path("c/Sub").c_str()), 0);
+  lmd::ffblk block{};
+  EXPECT_EQ(lmd::findfirst("*.*", &block, 0x10), -1);
+  EXPECT_EQ(lmd::fopen("secret.txt", "r"), nullptr);
+  EXPECT_EQ(lmd::fopen("NEW.TXT", "w"), nullptr);
+  EXPECT_FALSE(tree.exists("outside/NEW.TXT"));
+  EXPECT_EQ(lmd::chdir(".."), 0) << "its parent is the root, inside the drive";
+  EXPECT_EQ(cwd_text(), "C:\\");
+}
+
 TEST_F(DosDrivesTest, GetcwdCopiesOnlyWhatFits) {
   pc::MachineScope scope(config());
   ASSERT_EQ(lmd::chdir("\\Scenes\\Old"), 0);

@@ -203,6 +203,8 @@ TEST_F(DosSearchTest, NamesTheProgramCannotHoldOrSpellAreLeftOut) {
   EXPECT_EQ(names(search("Sub\\N*", 0x20)), std::vector<std::string>{longest})
       << "a name of 255 bytes fills ff_name with its NUL";
   for (const Row& row : search("*.*", 0x12)) EXPECT_NE(row.name, "back\\slash.pov");
+  tree.dir("c/a:old");  // would read as drive A: when opened
+  for (const Row& row : search("*.*", 0x10)) EXPECT_NE(row.name, "a:old");
 
   std::vector<pc::DosFound> found;
   ASSERT_TRUE(pc::collect_search(tree.path("c"), pc::SearchPlace::Root, "*.*", 0x10, 9, found));

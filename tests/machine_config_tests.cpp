@@ -56,10 +56,10 @@ TEST(MachineConfigTest, BadValuesWarnOnceEachAndKeepTheDefault) {
     const char* value;
   };
   const Case cases[] = {
-      {"LMD_VIDEO", "vga"},        {"LMD_SCALE", "0"},          {"LMD_SCALE", "2x"},
-      {"LMD_SCALE", "99999999999"}, {"LMD_DRIVES", "C:/"},      {"LMD_DRIVES", "C=relative"},
-      {"LMD_DRIVES", "C=/;C=/tmp"}, {"LMD_DRIVES", "1=/"},      {"LMD_DRIVES", ";;"},
-      {"LMD_FLOPPIES", "3"},       {"LMD_MOUSE", "maybe"},
+      {"LMD_VIDEO", "vga"},         {"LMD_SCALE", "0"},     {"LMD_SCALE", "2x"},
+      {"LMD_SCALE", "99999999999"}, {"LMD_DRIVES", "C:/"},  {"LMD_DRIVES", "C=relative"},
+      {"LMD_DRIVES", "C=/;C=/tmp"}, {"LMD_DRIVES", "1=/"},  {"LMD_DRIVES", ";;"},
+      {"LMD_FLOPPIES", "3"},        {"LMD_MOUSE", "maybe"},
   };
   for (const Case& c : cases) {
     pc::ConfigProblems problems;
@@ -75,6 +75,16 @@ TEST(MachineConfigTest, BadValuesWarnOnceEachAndKeepTheDefault) {
   }
 }
 
+TEST(MachineConfigTest, AMappingForBWithOneFloppyIsNamedAsUnused) {
+  pc::ConfigProblems one;
+  read({{"LMD_DRIVES", "A=/media/a;B=/media/b;C=/"}}, one);
+  ASSERT_EQ(one.warnings.size(), 1u);
+  EXPECT_NE(one.warnings[0].find("B=/media/b"), std::string::npos) << one.warnings[0];
+  pc::ConfigProblems two;
+  read({{"LMD_DRIVES", "A=/media/a;B=/media/b;C=/"}, {"LMD_FLOPPIES", "2"}}, two);
+  EXPECT_TRUE(two.warnings.empty());
+}
+
 TEST(MachineConfigTest, ScriptsAreReadAndParsed) {
   auto dir = std::filesystem::temp_directory_path() / ("lmd_config_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -83,7 +93,8 @@ TEST(MachineConfigTest, ScriptsAreReadAndParsed) {
   std::ofstream(bad) << "key Esc\nfly away\n";
 
   pc::ConfigProblems problems;
-  pc::MachineConfig config = read({{"LMD_VIDEO", "headless"}, {"LMD_INPUT", good.string()}}, problems);
+  pc::MachineConfig config =
+      read({{"LMD_VIDEO", "headless"}, {"LMD_INPUT", good.string()}}, problems);
   EXPECT_TRUE(problems.fatal.empty());
   EXPECT_EQ(config.script.size(), 1u);
   EXPECT_EQ(config.time, pc::TimeMode::Virtual) << "headless with a script runs on virtual time";

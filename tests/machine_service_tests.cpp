@@ -90,6 +90,30 @@ TEST(MachineServiceTest, FarHeapRefusesWhatIsNotThereAndTakesBackWhatIsFreed) {
   lmd::farfree(again);
 }
 
+TEST(MachineServiceTest, IdleAfterLeavingGraphicsWithAFramePending) {
+  pc::MachineConfig config = pc::headless_test_config();
+  config.time = pc::TimeMode::Real;
+  pc::MachineScope scope(config);
+  std::string error;
+  ASSERT_TRUE(scope->enter_graphics(error)) << error;
+  scope->vga().mark_changed();
+  scope->service();
+  scope->vga().mark_changed();
+  scope->service();  // within one refresh: this frame waits
+  scope->leave_graphics();
+  scope->idle();
+  EXPECT_FALSE(scope->in_graphics());
+}
+
+TEST(MachineServiceTest, BiosDataAreaWordsStandAtAnyOffset) {
+  pc::MachineScope scope(pc::headless_test_config());
+  scope->bda().set_byte(0x17, 0x12);
+  scope->bda().set_byte(0x18, 0x34);
+  EXPECT_EQ(lmd::peek(0x40, 0x17), 0x3412);
+  EXPECT_EQ(lmd::peekl(0x40, 0x6D), scope->bda().dword(0x6D));
+  EXPECT_EQ(lmd::peek(0x40, 0xFF), 0) << "past the end of the area";
+}
+
 void closing() { std::fputs("close handler ran\n", stderr); }
 
 TEST(MachineServiceTest, ClosingTheWindowRunsTheProgramsHandlerThenEnds) {
