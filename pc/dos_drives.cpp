@@ -76,7 +76,10 @@ int DosDrives::select_drive(int drive) {
 
 bool DosDrives::reach(int drive, DiskAccess access) {
   for (unsigned raised = 0;; ++raised) {
-    if (ready(drive)) return true;
+    if (ready(drive)) {
+      settle_directory(drive);
+      return true;
+    }
     if (raised == CRITICAL_RETRY_LIMIT) return fail(DosError::FailOnCriticalError);
     CriticalAnswer answer = critical_.raise(drive, critical_code::DRIVE_NOT_READY, access);
     if (answer == CriticalAnswer::Retry) continue;
@@ -187,6 +190,21 @@ const std::vector<std::string>& DosDrives::directory_components(int drive) const
   return present(drive) ? drives_[drive].directory : no_components();
 }
 
+// A directory restored while the drive was not ready holds the names as the session spelt
+// them; once the disk is there they are looked up case-insensitively like any path, and a
+// directory that is not on this disk leaves the drive at its root.
+void DosDrives::settle_directory(int drive) {
+  Drive& entry = drives_[drive];
+  if (!entry.unchecked) return;
+  entry.unchecked = false;
+  std::vector<std::string_view> parts(entry.directory.begin(), entry.directory.end());
+  std::vector<std::string> settled;
+  DosError kept = last_error_;
+  if (!walk(drive, parts, settled)) settled.clear();
+  last_error_ = kept;
+  entry.directory = std::move(settled);
+}
+
 bool DosDrives::restore_directory(int drive, std::string_view dos_dir) {
   if (!present(drive)) return fail(DosError::InvalidDrive);
   DosPathText path;
@@ -203,6 +221,7 @@ bool DosDrives::restore_directory(int drive, std::string_view dos_dir) {
   }
   if (join_dos_components(directories).size() > DOS_DIR_MAX) return fail(DosError::PathNotFound);
   drives_[drive].directory = std::move(directories);
+  drives_[drive].unchecked = !ready(drive);
   return true;
 }
 

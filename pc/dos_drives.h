@@ -96,6 +96,8 @@ class DosDrives {
     int disk = 0;  // the drive whose host directory this one uses: itself, or A: for B:
     std::string root;
     std::vector<std::string> directory;
+    // Restored while the disk could not be read: looked up on the disk at first access.
+    bool unchecked = false;
   };
   struct Resolved {
     int drive = 0;
@@ -111,6 +113,7 @@ class DosDrives {
             std::vector<std::string>& directories);
   std::string host_directory(int drive, const std::vector<std::string>& directories) const;
   bool inside_root(int drive, const std::string& host) const;
+  void settle_directory(int drive);
   bool resolve(std::string_view dos_path, PathUse use, Resolved& resolved);
   bool resolve_name(std::string_view part, PathUse use, Resolved& resolved);
 

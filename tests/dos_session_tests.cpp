@@ -169,6 +169,21 @@ TEST_F(DosSessionTest, SavedAtShutdownAndLoadedAtStart) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(DosSessionTest, ADirectorySavedForADriveWithoutADiskIsLookedUpWhenTheDiskComes) {
+  tree.file("session", "LMD-SESSION 1\ncurrent=C\nA=\\LINK\\SCENES\nC=\\\n");
+  pc::MachineConfig cfg = config();
+  cfg.drives.mappings.push_back({'A', tree.path("floppy")});  // no disk in it yet
+  ::testing::internal::CaptureStderr();
+  pc::MachineScope scope(cfg);
+  ::testing::internal::GetCapturedStderr();
+  tree.dir("floppy/link/scenes");
+  tree.file("floppy/link/scenes/chess.pov");
+  lmd::ffblk block{};
+  ASSERT_EQ(lmd::findfirst("A:*.POV", &block, 0x20), 0) << "the saved directory, found by name";
+  EXPECT_STREQ(block.ff_name, "chess.pov");
+  EXPECT_EQ(dcwd_text(1), "A:\\link\\scenes");
+}
+
 TEST_F(DosSessionTest, ABadSessionFileGivesTheDefaultsAndOneLine) {
   struct Case {
     const char* what;
