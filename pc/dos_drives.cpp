@@ -299,8 +299,17 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   if (join_dos_components(directories).size() > DOS_DIR_MAX) return fail(DosError::PathNotFound);
   std::vector<DosFound> entries;
   SearchPlace place = directories.empty() ? SearchPlace::Root : SearchPlace::SubDirectory;
-  if (!collect_search(host_directory(drive, directories), place, mask, attrib, name_max, entries))
+  std::string host = host_directory(drive, directories);
+  if (!collect_search(host, place, mask, attrib, name_max, entries))
     return fail(DosError::PathNotFound);
+  // A sub-directory that could be seen but never entered (a link out of the drive, or one
+  // whose DOS path would be too long) is left out.
+  size_t here = join_dos_components(directories).size();
+  std::erase_if(entries, [&](const DosFound& entry) {
+    if (!(entry.attrib & dos_attrib::DIRECTORY) || is_dot_part(entry.name)) return false;
+    if (here + (here ? 1 : 0) + entry.name.size() > DOS_DIR_MAX) return true;
+    return !inside_root(drive, host_join(host, entry.name));
+  });
   if (entries.empty()) return fail(DosError::NoMoreFiles);
   handle = searches_.start(std::move(entries));
   return searches_.next(handle, found);

@@ -175,6 +175,12 @@ TEST_F(DosDrivesTest, APathTooLongForDosIsAnError) {
   ASSERT_EQ(lmd::chdir(dos.c_str()), 0) << dos;
   EXPECT_EQ(cwd_text(), "C:" + dos);
   EXPECT_EQ(lmd::chdir("z"), -1) << "65 characters after C:\\";
+  lmd::ffblk block{};
+  std::vector<std::string> listed;
+  for (int found = lmd::findfirst("*.*", &block, 0x10); found == 0; found = lmd::findnext(&block))
+    listed.push_back(block.ff_name);
+  EXPECT_EQ(listed, (std::vector<std::string>{".", ".."}))
+      << "z cannot be entered, so it is not listed";
   EXPECT_EQ(cwd_text(), "C:" + dos);
   EXPECT_EQ(lmd::chdir("z\\.."), 0) << "only where it ends counts";
   std::FILE* file = lmd::fopen("z\\NEW.TXT", "w");
@@ -200,6 +206,11 @@ TEST_F(DosDrivesTest, NothingLeadsAboveTheMappedRoot) {
   EXPECT_FALSE(tree.exists("outside/new.txt"));
   lmd::ffblk block{};
   EXPECT_EQ(lmd::findfirst("\\out\\*.*", &block, 0x10), -1);
+  std::vector<std::string> listed;
+  for (int found = lmd::findfirst("\\*.*", &block, 0x10); found == 0; found = lmd::findnext(&block))
+    listed.push_back(block.ff_name);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "out"), 0) << "a link out is not listed";
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "here"), 1);
   EXPECT_EQ(lmd::chdir("\\here"), 0) << "a link that stays inside works";
   EXPECT_EQ(cwd_text(), "C:\\here");
 }
