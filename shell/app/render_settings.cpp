@@ -8,9 +8,10 @@ namespace lmd {
 
 namespace {
 
+// A text of row `selection` of `table`, or null for a selection outside it.
 template <typename Row, int16_t N>
-const Row* row_of(const Row (&table)[N], int16_t selection) {
-  return selection >= 1 && selection <= N ? &table[selection - 1] : nullptr;
+const char* text_of(const Row (&table)[N], int16_t selection, const char* Row::*text) {
+  return selection >= 1 && selection <= N ? table[selection - 1].*text : nullptr;
 }
 
 }  // namespace
@@ -18,28 +19,23 @@ const Row* row_of(const Row (&table)[N], int16_t selection) {
 RenderSettings render_settings;
 
 const char* antialias_option(int16_t selection) {
-  const OptionRow* row = row_of(ANTIALIAS_TABLE, selection);
-  return row ? row->option : nullptr;
+  return text_of(ANTIALIAS_TABLE, selection, &OptionRow::option);
 }
 
 const char* quality_option(int16_t selection) {
-  const OptionRow* row = row_of(QUALITY_TABLE, selection);
-  return row ? row->option : nullptr;
+  return text_of(QUALITY_TABLE, selection, &OptionRow::option);
 }
 
 const char* output_option(int16_t selection) {
-  const OutputRow* row = row_of(OUTPUT_TABLE, selection);
-  return row ? row->option : nullptr;
+  return text_of(OUTPUT_TABLE, selection, &OutputRow::option);
 }
 
 const char* display_option(int16_t selection) {
-  const OptionRow* row = row_of(DISPLAY_TABLE, selection);
-  return row ? row->option : nullptr;
+  return text_of(DISPLAY_TABLE, selection, &OptionRow::option);
 }
 
 const char* output_extension(int16_t selection) {
-  const OutputRow* row = row_of(OUTPUT_TABLE, selection);
-  return row ? row->extension : nullptr;
+  return text_of(OUTPUT_TABLE, selection, &OutputRow::extension);
 }
 
 void choose_scene(const char* name) {
@@ -66,10 +62,11 @@ void apply_output_extension() {
 }
 
 void set_resolution(int16_t selection) {
-  const ResolutionRow* row = row_of(RESOLUTION_TABLE, selection);
-  if (!row) return;
-  copy_text(render_settings.width_text, row->width);
-  copy_text(render_settings.height_text, row->height);
+  const char* width = text_of(RESOLUTION_TABLE, selection, &ResolutionRow::width);
+  const char* height = text_of(RESOLUTION_TABLE, selection, &ResolutionRow::height);
+  if (!width || !height) return;
+  copy_text(render_settings.width_text, width);
+  copy_text(render_settings.height_text, height);
 }
 
 void apply_preview_preset() {
