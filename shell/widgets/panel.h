@@ -1,0 +1,19 @@
+#pragma once
+// A rectangle with a two-pixel bevel, raised or sunken.
+#include "shell/widgets/widget.h"
+
+namespace lmd {
+
+class Panel : public Widget {
+ public:
+  // sunken: only 1 draws sunken; every other value raised.
+  Panel(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t sunken,
+        uint16_t fill_color, uint16_t text_color);
+
+  // The face in fill_color and the eight bevel lines; hides the pointer.
+  void draw() override;
+
+  uint16_t sunken;
+};
+
+}  // namespace lmd
