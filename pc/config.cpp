@@ -1,5 +1,6 @@
 #include "pc/config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -82,24 +83,37 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
 
   if (const std::string* session = find(env, SESSION_VARIABLE)) config.session_file = *session;
 
-  if (const std::string* script = find(env, "LMD_INPUT"); script && !script->empty()) {
-    std::ifstream file(*script, std::ios::binary);
-    std::ostringstream text;
-    std::error_code ignored;
-    bool regular = std::filesystem::is_regular_file(*script, ignored);
-    if (regular && file) text << file.rdbuf();
-    if (!regular || !file || file.bad()) {
-      problems.fatal = "LMD_INPUT: cannot read the script '" + *script + "'";
-    } else {
-      config.script_path = *script;
-      config.script_text = text.str();
-      ScriptParse parsed = parse_input_script(config.script_text);
-      if (parsed.error_line != 0)
-        problems.fatal =
-            "LMD_INPUT line " + std::to_string(parsed.error_line) + ": " + parsed.error;
-      config.script = std::move(parsed.steps);
-      if (config.video == VideoMode::Headless) config.time = TimeMode::Virtual;
+  if (const std::string* input = find(env, "LMD_INPUT"); input && !input->empty()) {
+    std::vector<std::string> paths;
+    for (size_t start = 0; start <= input->size();) {
+      size_t end = std::min(input->find(';', start), input->size());
+      if (end > start) paths.push_back(input->substr(start, end - start));
+      start = end + 1;
     }
+    for (size_t i = 0; i < paths.size() && problems.fatal.empty(); ++i) {
+      const std::string& path = paths[i];
+      std::string which =
+          paths.size() > 1 ? "LMD_INPUT script " + std::to_string(i + 1) : "LMD_INPUT";
+      std::ifstream file(path, std::ios::binary);
+      std::ostringstream text;
+      std::error_code ignored;
+      bool regular = std::filesystem::is_regular_file(path, ignored);
+      if (regular && file) text << file.rdbuf();
+      if (!regular || !file || file.bad()) {
+        problems.fatal = which + ": cannot read the script '" + path + "'";
+        break;
+      }
+      ScriptParse parsed = parse_input_script(text.str());
+      if (parsed.error_line != 0)
+        problems.fatal = which + " line " + std::to_string(parsed.error_line) + ": " + parsed.error;
+      if (i == 0) {
+        config.script_path = path;
+        config.script_text = text.str();
+        config.script = parsed.steps;
+      }
+      if (paths.size() > 1) config.scripts.push_back(std::move(parsed.steps));
+    }
+    if (!paths.empty() && config.video == VideoMode::Headless) config.time = TimeMode::Virtual;
   }
   return config;
 }
