@@ -132,9 +132,12 @@ bool BatchRunner::run_file(const std::string& file, std::vector<std::string> arg
                            std::string& error) {
   std::string text;
   if (!read_text_file(file, text, error)) return false;
+  echo_ = true;
   frames_.push_back(Frame{split_batch_lines(text), 0, std::move(arguments)});
   run_frames();
   std::fflush(out_);
+  // As at DOS's prompt after a batch file, echo is on again.
+  echo_ = true;
   return true;
 }
 
