@@ -29,7 +29,9 @@ TEST(BatchTextTest, LinesEndInCrLfOrLfAndCtrlZEndsTheFile) {
       {"@echo off\r\n:LUMIDESK\r\n:EXIT", {"@echo off", ":LUMIDESK", ":EXIT"}},
       {"a\nb\n", {"a", "b"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\nb\x1A" "c\n", {"a", "b"}},
+      {"a\nb\x1A"
+       "c\n",
+       {"a", "b"}},
       {"", {}},
       {"lone\r", {"lone"}},
   };
@@ -37,16 +39,17 @@ TEST(BatchTextTest, LinesEndInCrLfOrLfAndCtrlZEndsTheFile) {
 }
 
 TEST(BatchTextTest, LabelsMatchByTheirFirstEightLettersFolded) {
-  const std::vector<std::string> lines = {"@echo off", ":LUMIDESK", "  :Exit here", "echo :X",
-                                          ":LUMIDESKTOP", ":short"};
+  const std::vector<std::string> lines = {"@echo off", ":LUMIDESK",    "  :Exit here",
+                                          "echo :X",   ":LUMIDESKTOP", ":short"};
   struct Case {
     const char* label;
     std::optional<size_t> after;
   };
   const Case cases[] = {
-      {"LUMIDESK", 2},  {"lumidesk", 2}, {"LumiDeskXYZ", 2}, {"LUMIDESKTOP", 2},
-      {"EXIT", 3},      {"exit", 3},     {"X", std::nullopt}, {"SHORT", 6},
-      {"shor", std::nullopt}, {"LUMIDES", std::nullopt},
+      {"LUMIDESK", 2},           {"lumidesk", 2}, {"LumiDeskXYZ", 2},
+      {"LUMIDESKTOP", 2},        {"EXIT", 3},     {"exit", 3},
+      {"X", std::nullopt},       {"SHORT", 6},    {"shor", std::nullopt},
+      {"LUMIDES", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(runner::find_label(lines, c.label), c.after) << c.label;
   EXPECT_FALSE(runner::label_of("echo :X"));
@@ -129,10 +132,9 @@ class BatchDriveTest : public ::testing::Test {
     drive_config.mappings = {{'C', tree.path("c")}, {'D', tree.path("d")}};
     drives = std::make_unique<pc::DosDrives>(drive_config, vectors);
   }
-  void program(const std::string& relative, const std::string& body = "",
-               mode_t mode = 0755) {
-    tree.file(relative, "#!/bin/sh\necho \"" + relative + " $* in $(pwd)\" >> " +
-                            tree.path("log") + "\n" + body);
+  void program(const std::string& relative, const std::string& body = "", mode_t mode = 0755) {
+    tree.file(relative, "#!/bin/sh\necho \"" + relative + " $* in $(pwd)\" >> " + tree.path("log") +
+                            "\n" + body);
     ::chmod(tree.path(relative).c_str(), mode);
   }
   std::string log() { return tree.read("log"); }
@@ -481,9 +483,9 @@ TEST_F(BatchRunnerTest, AProgramGetsItsArgumentsAsTheyStandAndRunsInTheCurrentDi
   runner_->run_line("@echo off");
   ASSERT_TRUE(drives->change_directory("C:\\Scenes\\Chess"));
   runner_->run_line("C:\\BIN\\args lmd.cfg \"two words\" $(touch pwned) `id`;x *");
-  EXPECT_EQ(log(),
-            "c/BIN/args lmd.cfg two words $(touch pwned) `id`;x * in " + tree.path("c/Scenes/Chess") +
-                "\n[lmd.cfg]\n[two words]\n[$(touch]\n[pwned)]\n[`id`;x]\n[*]\n");
+  EXPECT_EQ(log(), "c/BIN/args lmd.cfg two words $(touch pwned) `id`;x * in " +
+                       tree.path("c/Scenes/Chess") +
+                       "\n[lmd.cfg]\n[two words]\n[$(touch]\n[pwned)]\n[`id`;x]\n[*]\n");
   EXPECT_FALSE(tree.exists("c/Scenes/Chess/pwned")) << "no host shell saw the line";
 }
 
@@ -502,9 +504,8 @@ TEST_F(BatchRunnerTest, TheDirectoryAProgramLeavesIsWhereTheNextOneStarts) {
   EXPECT_EQ(run("@echo off\nC:\\BIN\\browse\nC:\\BIN\\here\ncd\nC:\ncd\nC:\\BIN\\spoil\ncd\n"),
             "D:\\POV\nC:\\Scenes\\Chess\nC:\\Scenes\\Chess\n");
   EXPECT_EQ(runner_->errorlevel(), 0);
-  EXPECT_EQ(log(), "c/BIN/browse  in " + tree.path("c") + "\nc/BIN/here  in " +
-                       tree.path("d/POV") + "\nc/BIN/spoil  in " + tree.path("c/Scenes/Chess") +
-                       "\n");
+  EXPECT_EQ(log(), "c/BIN/browse  in " + tree.path("c") + "\nc/BIN/here  in " + tree.path("d/POV") +
+                       "\nc/BIN/spoil  in " + tree.path("c/Scenes/Chess") + "\n");
   EXPECT_NE(errors().find("the directories stay as they were"), std::string::npos) << errors();
 }
 
