@@ -150,11 +150,17 @@ void BatchRunner::run_frames() {
     }
     // A copy: the line may start or end batch files and so move the frames.
     std::string line = frame.lines[frame.next++];
-    run_line(line);
+    run_batch_line(line);
   }
 }
 
 void BatchRunner::run_line(std::string_view line) {
+  bool outside = frames_.empty();
+  run_batch_line(line);
+  if (outside) run_frames();
+}
+
+void BatchRunner::run_batch_line(std::string_view line) {
   std::string_view text = trim_left(line);
   if (text.empty() || label_of(text)) return;
   bool quiet = text.front() == '@';

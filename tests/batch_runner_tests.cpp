@@ -489,6 +489,27 @@ TEST_F(BatchRunnerTest, AProgramGetsItsArgumentsAsTheyStandAndRunsInTheCurrentDi
   EXPECT_FALSE(tree.exists("c/Scenes/Chess/pwned")) << "no host shell saw the line";
 }
 
+TEST_F(BatchRunnerTest, ThePathSetInTheBatchIsSearchedAndALineStartsABatchFile) {
+  tree.dir("c/BIN");
+  program("c/BIN/tool");
+  tree.file("c/BIN/HELLO.BAT", "@echo hello from %0\n");
+  runner_->run_line("@echo off");
+  ASSERT_TRUE(drives->change_directory("C:\\Scenes"));
+  const std::pair<const char*, const char*> steps[] = {
+      {"tool first", "Bad command or file name\n"},
+      {"set PATH=D:\\;C:\\BIN", ""},
+      {"tool second", ""},
+      {"hello", "hello from hello\n"},
+      {"path ;", ""},
+      {"tool third", "Bad command or file name\n"},
+  };
+  for (const auto& [line, said] : steps) {
+    runner_->run_line(line);
+    EXPECT_EQ(output(), said) << line;
+  }
+  EXPECT_EQ(log(), "c/BIN/tool second in " + tree.path("c/Scenes") + "\n");
+}
+
 // A program ends in another directory, as lmd does after browsing: the session file tells
 // the runner, and the next program starts there.
 TEST_F(BatchRunnerTest, TheDirectoryAProgramLeavesIsWhereTheNextOneStarts) {
