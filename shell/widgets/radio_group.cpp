@@ -72,7 +72,8 @@ int16_t RadioGroup::handle_click(Event event) {
     if (!button.hit_test(event)) continue;
     selected = i;
     button.flash();
-    option_buttons[old]->draw();
+    // selected is a plain field; a value from outside the group names no button to repaint.
+    if (old >= 0 && old < option_count) option_buttons[old]->draw();
     // The selection colour lasts for this one drawing; the next draw shows it normal.
     button.set_colors(selected_color, BLACK);
     button.draw();
