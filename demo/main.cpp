@@ -4,6 +4,7 @@
 // shell's colours, to look at and to try. Esc or closing the window ends the demo.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
@@ -12,7 +13,9 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
+#include "shell/widgets/edit_field.h"
 #include "shell/widgets/hidden_pointer.h"
+#include "shell/widgets/list_box.h"
 #include "shell/widgets/panel.h"
 #include "shell/widgets/radio_group.h"
 
@@ -93,6 +96,7 @@ struct Caption {
 
 constexpr Caption CAPTIONS[] = {
     {18, 56, 304, 236, "Buttons"},
+    {18, 256, 304, 346, "Edit fields"},
     {334, 270, 474, 360, "Antialiasing"},
     {484, 270, 620, 360, "Drive"},
 };
@@ -115,6 +119,10 @@ constexpr const char* ROW_NAMES[] = {"plain", "engraved"};
 
 constexpr const char* ANTIALIAS_LABELS[] = {"Off", "0.1", "0.2", "0.3"};
 constexpr const char* DRIVE_LABELS[] = {"A", "C", "D"};
+constexpr const char* SCENES[] = {"\\..",        "\\SCENES",    "\\TEXTURES", "CHESS.POV",
+                                  "FRACTAL.POV", "GLASS.POV",   "ISLAND.POV", "PLANETS.POV",
+                                  "ROBOT.POV",   "SKYLINE.POV", "TORUS.POV",  "WAVES.POV"};
+constexpr int16_t SCENE_COUNT = sizeof SCENES / sizeof SCENES[0];
 
 class Gallery {
  public:
@@ -145,9 +153,14 @@ class Gallery {
     }
     for (auto& row : buttons)
       for (auto& button : row) button->draw();
+    text_button.draw();
+    number_button.draw();
+    text_field.show_text(text);
+    number_field.show_text(number);
+    scenes.draw();
     antialias.draw();
     drives.draw();
-    show_status("Click anything. Tab: the platform page. Esc ends the demo.");
+    show_status("Click anything; T and N type up to Enter. Tab: platform page, Esc: end.");
   }
 
   // A left press, offered to one widget after the other until one takes it.
@@ -161,6 +174,17 @@ class Gallery {
                         ROW_NAMES[row]);
           return show_status(text);
         }
+    if (text_button.hit_test(event)) {
+      text_button.flash();
+      text_field.edit_text(text);
+      return show_status(text);
+    }
+    if (number_button.hit_test(event)) {
+      number_button.flash();
+      number_field.edit_number(number);
+      return show_status(number);
+    }
+    if (scenes.handle_event(event)) return show_choice();
     if (int16_t chosen = antialias.handle_click(event)) {
       std::snprintf(text, sizeof text, "Antialiasing: %s", ANTIALIAS_LABELS[chosen - 1]);
       return show_status(text);
@@ -171,16 +195,27 @@ class Gallery {
     }
   }
 
-  void key(Event) {}
+  void key(Event event) {
+    if (scenes.handle_event(event)) show_choice();
+  }
 
  private:
-  void show_status(const char* text) {
+  // A double click or Enter in the list puts the scene's name into the text field.
+  void show_choice() {
+    if (!scenes.chosen) return;
+    const std::string& name = scenes.items[scenes.top + scenes.cursor];
+    std::snprintf(text, sizeof text, "%s", name.c_str());
+    text_field.show_text(text);
+    show_status("Chosen in the list");
+  }
+
+  void show_status(const char* line) {
     status.draw();
     HiddenPointer hidden;
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
     settextjustify(LEFT_TEXT, CENTER_TEXT);
     setcolor(BLACK);
-    outtextxy(status.x1 + 8, status.y1 + (status.y2 - status.y1) / 2, text);
+    outtextxy(status.x1 + 8, status.y1 + (status.y2 - status.y1) / 2, line);
   }
 
   Panel background{nullptr, 0, 0, 639, 479, 0, DARKGRAY, BLACK};
@@ -193,6 +228,14 @@ class Gallery {
                        ANTIALIAS_LABELS, PLACE_RIGHT, 0,   RED, LIGHTGRAY, BLACK};
   RadioGroup drives{nullptr,      494,          290, 610, 330,       3,    3,
                     DRIVE_LABELS, PLACE_CENTER, 1,   RED, LIGHTGRAY, BLACK};
+  Button text_button{nullptr, 28, 276, 48, 297, "T", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK};
+  EditField text_field{nullptr, 51, 276, 294, 297, 0, LIGHTGRAY, BLACK};
+  Button number_button{nullptr, 28, 310, 48, 331, "N", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK};
+  EditField number_field{nullptr, 51, 310, 114, 331, 0, LIGHTGRAY, BLACK};
+  // Line entry writes at most capacity + 1 characters and the zero: 30 and 8 here.
+  char text[82] = "CHESS.POV";
+  char number[10] = "320";
+  ListBox scenes{nullptr, 334, 50, 528, 190, SCENES, SCENE_COUNT, 8, DARKGRAY, WHITE};
   Panel status{nullptr, 6, 446, 632, 472, 1, LIGHTGRAY, BLACK};
 };
 

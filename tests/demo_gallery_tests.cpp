@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -97,6 +100,50 @@ TEST_F(DemoGalleryTest, TabShowsTheGalleryWhoseGroupsAnswerClicks) {
   ASSERT_EQ(platform.palette.size(), 16u);
   EXPECT_EQ(platform.palette[WHITE], 0xFFFFFFu) << "the VGA's own white again";
   EXPECT_EQ(platform.palette[DARKGRAY], 0x555555u);
+}
+
+// The leftmost and rightmost columns of `colour` inside a rectangle; (-1, -1) if none.
+std::pair<int, int> ink_columns(const test::IndexedPng& png, int x1, int y1, int x2, int y2,
+                                uint8_t colour) {
+  std::pair<int, int> columns{-1, -1};
+  if (png.width != 640 || png.height != 480) return columns;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      if (png.index(x, y) != colour) continue;
+      if (columns.first < 0 || x < columns.first) columns.first = x;
+      columns.second = std::max(columns.second, x);
+    }
+  return columns;
+}
+
+TEST_F(DemoGalleryTest, TheTextFieldTakesTypingAndTheListsChoice) {
+  const std::string script =
+      "key Tab\n"
+      "click 38 286\n"  // T: line entry in the text field
+      "type AB\n"
+      "key Enter\n"
+      "key Down\n"  // the list's cursor to its second row
+      "shot " +
+      shot("typed.png") + "\nkey Enter\nshot " + shot("chosen.png") + "\nkey Esc\n";
+  lmd_test::ChildOutcome outcome = run(script);
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+
+  // Inside the field's edge: the text from x 55 (the field's margin), no cursor left.
+  test::IndexedPng typed = read("typed.png");
+  expect_pixels(typed, {{"text field after the entry", 280, 286, LIGHTGRAY},
+                        {"list cursor row", 510, 81, WHITE},
+                        {"list first row", 510, 66, CYAN}});
+  auto [left, right] = ink_columns(typed, 53, 278, 292, 295, BLACK);
+  EXPECT_GE(left, 55);
+  EXPECT_LE(left, 56);
+  EXPECT_GE(right, 66) << "two characters";
+  EXPECT_LE(right, 70) << "no cursor after them";
+
+  // Enter in the list puts \SCENES, seven characters, into the field.
+  std::tie(left, right) = ink_columns(read("chosen.png"), 53, 278, 292, 295, BLACK);
+  EXPECT_GE(left, 55);
+  EXPECT_GE(right, 106);
+  EXPECT_LE(right, 110);
 }
 
 }  // namespace
