@@ -117,18 +117,22 @@ std::pair<int, int> ink_columns(const test::IndexedPng& png, int x1, int y1, int
 }
 
 TEST_F(DemoGalleryTest, TheTextFieldTakesTypingAndTheListsChoice) {
-  const std::string script =
-      "key Tab\n"
-      "click 38 286\n"  // T: line entry in the text field
-      "type AB\n"
-      "key Enter\n"
-      "key Down\n"  // the list's cursor to its second row
-      "shot " +
-      shot("typed.png") + "\nkey Enter\nshot " + shot("chosen.png") + "\nkey Esc\n";
+  const std::string script = "key Tab\n"
+                             "click 38 286\n"  // T: line entry in the text field
+                             "type AB\n"
+                             "key Enter\n"
+                             "key Tab\n"  // away and back: the gallery draws itself again
+                             "key Tab\n"
+                             "key Down\n"  // the list's cursor to its second row
+                             "shot " + shot("typed.png") + "\n"
+                             "key Enter\n"
+                             "shot " + shot("chosen.png") + "\n"
+                             "key Esc\n";
   lmd_test::ChildOutcome outcome = run(script);
   ASSERT_TRUE(outcome.exited(0)) << outcome;
 
-  // Inside the field's edge: the text from x 55 (the field's margin), no cursor left.
+  // Inside the field's edge, drawn again from what the gallery kept: the text from x 55 (the
+  // field's margin), no cursor left.
   test::IndexedPng typed = read("typed.png");
   expect_pixels(typed, {{"text field after the entry", 280, 286, LIGHTGRAY},
                         {"list cursor row", 510, 81, WHITE},
