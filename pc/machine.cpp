@@ -106,7 +106,10 @@ Machine::Machine(const MachineConfig& config)
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);
   if (config_.scripts.size() > 1 && !config_.session_file.empty()) choose_session_script();
-  if (!config_.script.empty()) script_ = std::make_unique<ScriptPlayer>(config_.script);
+  // A script that was named but holds no step is used up at once: the run ends at the
+  // first wait instead of waiting on virtual time for ever.
+  if (!config_.script.empty() || !config_.script_path.empty())
+    script_ = std::make_unique<ScriptPlayer>(config_.script);
 }
 
 // The n-th start in a session plays the n-th script. The count is saved at once, so a
