@@ -200,4 +200,22 @@ TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
   EXPECT_FALSE(temporary_files_left());
 }
 
+TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
+  stub("sleeper", "touch " + host("started") + "\nexec sleep 30\n");
+  std::ofstream(drive.root() / "START.BAT") << "@echo off\nsleeper\n";
+  lmd_test::ChildOptions opts = options({"START.BAT"}, {});
+  opts.argv.insert(opts.argv.begin(), "setsid");
+  lmd_test::ChildProcess child(opts);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(drive.root() / "started") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(drive.root() / "started"));
+  EXPECT_TRUE(temporary_files_left()) << "the session lives while the batch runs";
+  kill(child.pid(), SIGTERM);
+  lmd_test::ChildOutcome outcome = child.wait();
+  kill(-child.pid(), SIGKILL);  // the sleeper, left behind as by any shell
+  EXPECT_TRUE(outcome.signalled(SIGTERM)) << outcome;
+  EXPECT_FALSE(temporary_files_left());
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runner/batch_text.h"
 #include "runner/dos_environment.h"
 #include "runner/program_search.h"
+#include "runner/session_file.h"
 #include "tests/dos_host_tree.h"
 
 namespace {
@@ -119,6 +120,32 @@ TEST(DosEnvironmentTest, NamesFoldAndTheHostPathStaysTheHosts) {
   EXPECT_TRUE(has("HOME=/h"));
   EXPECT_FALSE(has("HOME=/home/me")) << "replaced, not doubled";
   EXPECT_TRUE(has("PWD=/w"));
+}
+
+TEST(SessionFileTest, APrivateDirectoryThatIsRemovedWithEverythingInIt) {
+  HostTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::string old_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", tree.root().c_str(), 1);
+  std::string path, directory;
+  {
+    runner::SessionFile session;
+    path = session.path();
+    ASSERT_FALSE(path.empty()) << session.error();
+    directory = std::filesystem::path(path).parent_path().string();
+    EXPECT_EQ(std::filesystem::path(directory).parent_path().string(), tree.root());
+    struct stat info {};
+    ASSERT_EQ(::stat(directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "no one else may place a file beside it";
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ofstream(path + ".tmp4242") << "left by a program that died";
+  }
+  if (old_tmpdir.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+  EXPECT_FALSE(std::filesystem::exists(directory));
 }
 
 // A drive C: of stub programs. Each stub is a shell script that appends its name, its
