@@ -5,7 +5,7 @@
 
 #include "shell/input/event_queue.h"
 
-namespace test {
+namespace browse_test {
 
 struct Queued {
   enum Kind { Key, Mouse } kind;
@@ -42,4 +42,4 @@ inline int waiting_events() {
   return n;
 }
 
-}  // namespace test
+}  // namespace browse_test

@@ -19,11 +19,11 @@
 
 namespace {
 
-using test::key_event;
-using test::mouse_event;
-using test::Queued;
+using browse_test::key_event;
+using browse_test::mouse_event;
+using browse_test::Queued;
 
-constexpr test::Region SCREEN{0, 0, 639, 479};
+constexpr browse_test::Region SCREEN{0, 0, 639, 479};
 
 class DiskErrorDialogTest : public ::testing::Test {
  protected:
@@ -48,7 +48,7 @@ class DiskErrorDialogTest : public ::testing::Test {
     return shell.machine().drives().critical_errors().raise(drive, code, pc::DiskAccess::Read);
   }
 
-  test::ShellMachine shell{test::machine_setup({{'C', "c"}})};
+  browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}})};
 };
 
 TEST_F(DiskErrorDialogTest, TheHandlerRecordsAndFailsTheCall) {
@@ -81,11 +81,11 @@ TEST_F(DiskErrorDialogTest, InstallingKeepsTheVectorItReplaces) {
 }
 
 TEST_F(DiskErrorDialogTest, WithoutARecordNothingIsDrawnOrTaken) {
-  test::queue_events({key_event('a')});
-  std::vector<uint8_t> before = test::pixels_of(shell.vga(), SCREEN);
+  browse_test::queue_events({key_event('a')});
+  std::vector<uint8_t> before = browse_test::pixels_of(shell.vga(), SCREEN);
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_NONE);
-  EXPECT_EQ(test::pixels_of(shell.vga(), SCREEN), before);
-  EXPECT_EQ(test::waiting_events(), 1);
+  EXPECT_EQ(browse_test::pixels_of(shell.vga(), SCREEN), before);
+  EXPECT_EQ(browse_test::waiting_events(), 1);
 }
 
 TEST_F(DiskErrorDialogTest, TheMessageNamesTheErrorAndTheDrive) {
@@ -104,7 +104,7 @@ TEST_F(DiskErrorDialogTest, TheMessageNamesTheErrorAndTheDrive) {
   };
   for (const Case& k : cases) {
     record(k.code, k.drive);
-    test::queue_events({key_event('e')});
+    browse_test::queue_events({key_event('e')});
     EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_GIVE_UP);
     EXPECT_STREQ(lmd::disk_error_message, k.message);
     EXPECT_EQ(lmd::crit_error_recorded, 0) << "shown, so cleared";
@@ -117,7 +117,7 @@ TEST_F(DiskErrorDialogTest, AWriteProtectErrorRaisedByDosIsShown) {
   EXPECT_EQ(shell.machine().drives().critical_errors().raise(2, pc::critical_code::WRITE_PROTECTED,
                                                              pc::DiskAccess::Write),
             pc::CriticalAnswer::Fail);
-  test::queue_events({key_event('a')});
+  browse_test::queue_events({key_event('a')});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_AGAIN);
   EXPECT_STREQ(lmd::disk_error_message, "Error: write protect on drive C:");
 }
@@ -126,7 +126,7 @@ TEST_F(DiskErrorDialogTest, OnlyTheLastOfSeveralErrorsIsShown) {
   raise(0, pc::critical_code::DRIVE_NOT_READY);
   raise(3, pc::critical_code::GENERAL_FAILURE);
   raise(1, pc::critical_code::UNKNOWN_UNIT);
-  test::queue_events({key_event('e')});
+  browse_test::queue_events({key_event('e')});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_GIVE_UP);
   EXPECT_STREQ(lmd::disk_error_message, "Error: unknown unit on drive B:");
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_NONE);
@@ -205,25 +205,25 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
   for (const Case& k : cases) {
     record(2, 0);
     lmd::press_latch = k.latch;
-    test::queue_events(k.events);
+    browse_test::queue_events(k.events);
     EXPECT_EQ(lmd::disk_error_dialog(), k.answer) << k.what;
-    EXPECT_EQ(test::waiting_events(), k.left_over) << k.what;
+    EXPECT_EQ(browse_test::waiting_events(), k.left_over) << k.what;
   }
 }
 
 TEST_F(DiskErrorDialogTest, AClickThatAnswersKeepsTheLatch) {
   record(2, 0);
-  test::queue_events({mouse_event(1, 240, 225)});
+  browse_test::queue_events({mouse_event(1, 240, 225)});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_GIVE_UP);
   EXPECT_EQ(lmd::press_latch, 1) << "the main loop must not act on the same press";
 }
 
 TEST_F(DiskErrorDialogTest, TheScreenUnderTheBoxComesBack) {
-  std::vector<uint8_t> before = test::pixels_of(shell.vga(), SCREEN);
+  std::vector<uint8_t> before = browse_test::pixels_of(shell.vga(), SCREEN);
   record(2, 0);
-  test::queue_events({key_event('a')});
+  browse_test::queue_events({key_event('a')});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_AGAIN);
-  EXPECT_EQ(test::pixels_of(shell.vga(), SCREEN), before);
+  EXPECT_EQ(browse_test::pixels_of(shell.vga(), SCREEN), before);
 }
 
 }  // namespace

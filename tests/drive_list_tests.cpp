@@ -45,7 +45,7 @@ std::vector<pc::DriveMapping> hard_drives(const std::string& letters) {
 // The main screen's part in a drive change: the list over the table and the group.
 class Browser {
  public:
-  explicit Browser(test::ShellMachine& shell) {
+  explicit Browser(browse_test::ShellMachine& shell) {
     lmd::install_critical_error_handler();
     lmd::press_latch = 0;
     lmd::start_drive = static_cast<int16_t>(lmd::getdisk());
@@ -105,7 +105,7 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
   };
   for (const Case& k : cases) {
-    test::ShellMachine shell{test::machine_setup(hard_drives(k.letters), k.floppies)};
+    browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives(k.letters), k.floppies)};
     for (char letter : k.letters) fs::create_directories(shell.host(std::string(1, letter)));
     Browser browser(shell);
     EXPECT_EQ(lmd::has_two_floppies(), k.floppies == 2) << k.what;
@@ -113,9 +113,9 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
     EXPECT_EQ(numbers(), k.numbers) << k.what;
     ASSERT_NE(lmd::drive_group, nullptr);
     EXPECT_EQ(lmd::drive_group->option_count, lmd::drive_count) << k.what;
-    const test::Region group{280, 125, 455, 165};
-    EXPECT_GT(test::count_in(shell.vga(), group, 7), 0) << k.what << ": the group is drawn";
-    EXPECT_EQ(test::count_in(shell.vga(), group, 4), 0) << k.what << ": none shown selected";
+    const browse_test::Region group{280, 125, 455, 165};
+    EXPECT_GT(browse_test::count_in(shell.vga(), group, 7), 0) << k.what << ": the group is drawn";
+    EXPECT_EQ(browse_test::count_in(shell.vga(), group, 4), 0) << k.what << ": none shown selected";
     EXPECT_EQ(lmd::getdisk(), lmd::start_drive) << "the probe goes back to the start drive";
 
     // Each entry selects the drive it names; the floppies hold no disk here, so skip them.
@@ -130,7 +130,7 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
 }
 
 TEST(DriveListTest, TheGroupSitsBesideThePathDisplay) {
-  test::ShellMachine shell{test::machine_setup(hard_drives("CD"))};
+  browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives("CD"))};
   fs::create_directories(shell.host("C"));
   fs::create_directories(shell.host("D"));
   Browser browser(shell);
@@ -144,11 +144,11 @@ TEST(DriveListTest, TheGroupSitsBesideThePathDisplay) {
 }
 
 TEST(DriveListTest, ChangingDriveListsItsCurrentDirectory) {
-  test::ShellMachine shell{test::machine_setup(hard_drives("CD"))};
+  browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives("CD"))};
   fs::create_directories(shell.host("C"));
   fs::create_directories(shell.host("D/SCENES"));
-  test::make_file(shell.host("D/SCENES/CHESS.POV"));
-  test::make_file(shell.host("C/HOME.POV"));
+  browse_test::make_file(shell.host("D/SCENES/CHESS.POV"));
+  browse_test::make_file(shell.host("C/HOME.POV"));
   ASSERT_EQ(lmd::chdir("D:\\SCENES"), 0);
   Browser browser(shell);
   EXPECT_EQ(browser.listed(), Strings{"HOME.POV"});
@@ -165,14 +165,14 @@ TEST(DriveListTest, ChangingDriveListsItsCurrentDirectory) {
 }
 
 // A: is mapped to a directory that does not exist yet: a floppy drive without a disk.
-class NotReadyDriveTest : public ::testing::Test {
+class DriveProbeTest : public ::testing::Test {
  protected:
-  static test::MachineSetup setup(const std::string& script) {
-    return test::machine_setup({{'A', "floppy"}, {'C', "C"}}, 1, script);
+  static browse_test::MachineSetup setup(const std::string& script) {
+    return browse_test::machine_setup({{'A', "floppy"}, {'C', "C"}}, 1, script);
   }
-  static void prepare(test::ShellMachine& shell) {
+  static void prepare(browse_test::ShellMachine& shell) {
     fs::create_directories(shell.host("C"));
-    test::make_file(shell.host("C/HOME.POV"));
+    browse_test::make_file(shell.host("C/HOME.POV"));
   }
   std::string shot_path() const {
     return (fs::temp_directory_path() /
@@ -182,15 +182,15 @@ class NotReadyDriveTest : public ::testing::Test {
   }
 };
 
-TEST_F(NotReadyDriveTest, GivingUpLeavesEverythingButTheClickedEntry) {
+TEST_F(DriveProbeTest, GivingUpLeavesEverythingButTheClickedEntry) {
   const std::string shot = shot_path();
-  test::ShellMachine shell{setup("shot " + shot + "\nkey e\n")};
+  browse_test::ShellMachine shell{setup("shot " + shot + "\nkey e\n")};
   prepare(shell);
   Browser browser(shell);
   const Strings before = table();
   // The box below the drive group, whose clicked entry is redrawn.
-  const test::Region box_area{150, 166, 489, 250};
-  const std::vector<uint8_t> under_box = test::pixels_of(shell.vga(), box_area);
+  const browse_test::Region box_area{150, 166, 489, 250};
+  const std::vector<uint8_t> under_box = browse_test::pixels_of(shell.vga(), box_area);
   ASSERT_EQ(browser.click_drive(1), 1);
   EXPECT_EQ(lmd::getdisk(), 2) << "still on C:";
   EXPECT_EQ(table(), before);
@@ -199,7 +199,7 @@ TEST_F(NotReadyDriveTest, GivingUpLeavesEverythingButTheClickedEntry) {
   EXPECT_STREQ(lmd::disk_error_message, "Error: drive not ready on drive A:");
   lmd::Button& a = *lmd::drive_group->option_buttons[0];
   EXPECT_EQ(shell.vga().pixel(a.x1 + 3, a.y1 + 3), 4) << "A: still drawn selected";
-  EXPECT_EQ(test::pixels_of(shell.vga(), box_area), under_box) << "the dialog is gone";
+  EXPECT_EQ(browse_test::pixels_of(shell.vga(), box_area), under_box) << "the dialog is gone";
 
   // The screen while the dialog waited, against the dialog's widgets drawn afresh.
   test::IndexedPng png;
@@ -232,12 +232,12 @@ fs::path disk_to_insert;
 // The disk goes in while the dialog waits, just before the key that answers.
 void insert_disk_then_key() {
   fs::create_directories(disk_to_insert / "SCENES");
-  test::make_file(disk_to_insert / "FLOPPY.POV");
+  browse_test::make_file(disk_to_insert / "FLOPPY.POV");
   keyboard_after_disk();
 }
 
-TEST_F(NotReadyDriveTest, AgainSucceedsOnceTheDiskIsIn) {
-  test::ShellMachine shell{setup("key a\n")};
+TEST_F(DriveProbeTest, AgainSucceedsOnceTheDiskIsIn) {
+  browse_test::ShellMachine shell{setup("key a\n")};
   prepare(shell);
   Browser browser(shell);
   disk_to_insert = shell.host("floppy");
@@ -256,9 +256,9 @@ TEST_F(NotReadyDriveTest, AgainSucceedsOnceTheDiskIsIn) {
 
 // The press that chose the drive is still held when the dialog opens: moved onto a
 // button it does nothing; the shot is only taken while the dialog still waits.
-TEST_F(NotReadyDriveTest, TheHeldPressDoesNotActInTheDialog) {
+TEST_F(DriveProbeTest, TheHeldPressDoesNotActInTheDialog) {
   const std::string shot = shot_path();
-  test::ShellMachine shell{
+  browse_test::ShellMachine shell{
       setup("move 240 225\nmove 400 225\nshot " + shot + "\nrelease left 400 225\nclick 400 225\nkey e\n")};
   prepare(shell);
   Browser browser(shell);
@@ -277,8 +277,8 @@ TEST_F(NotReadyDriveTest, TheHeldPressDoesNotActInTheDialog) {
 
 // An error met by a scan and not yet shown is reported by the next change of drive,
 // naming its own drive; Again then probes the drive just chosen.
-TEST_F(NotReadyDriveTest, AnEarlierErrorIsShownByTheNextChange) {
-  test::ShellMachine shell{setup("key a\n")};
+TEST_F(DriveProbeTest, AnEarlierErrorIsShownByTheNextChange) {
+  browse_test::ShellMachine shell{setup("key a\n")};
   prepare(shell);
   Browser browser(shell);
   lmd::ffblk found;

@@ -20,11 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test::key_event;
-using test::mouse_event;
-using test::Queued;
+using browse_test::key_event;
+using browse_test::mouse_event;
+using browse_test::Queued;
 
-constexpr test::Region SCREEN{0, 0, 639, 479};
+constexpr browse_test::Region SCREEN{0, 0, 639, 479};
 constexpr const char* TEXT = "Cannot write LMD.CFG";
 
 void stripe_screen() {
@@ -41,7 +41,7 @@ class NoticeDialogTest : public ::testing::Test {
     shell.drain();
     stripe_screen();
   }
-  test::ShellMachine shell{test::machine_setup({{'C', "c"}})};
+  browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}})};
 };
 
 // Each case ends in a key, so it ends even when nothing before it closes the notice.
@@ -71,17 +71,17 @@ TEST_F(NoticeDialogTest, AnyKeyOrANewLeftClickCloses) {
   };
   for (const Case& k : cases) {
     lmd::press_latch = k.latch;
-    test::queue_events(k.events);
+    browse_test::queue_events(k.events);
     lmd::show_notice(TEXT);
-    EXPECT_EQ(test::waiting_events(), k.left_over) << k.what;
+    EXPECT_EQ(browse_test::waiting_events(), k.left_over) << k.what;
   }
 }
 
 TEST_F(NoticeDialogTest, TheScreenUnderTheBoxComesBack) {
-  std::vector<uint8_t> before = test::pixels_of(shell.vga(), SCREEN);
-  test::queue_events({key_event(' ')});
+  std::vector<uint8_t> before = browse_test::pixels_of(shell.vga(), SCREEN);
+  browse_test::queue_events({key_event(' ')});
   lmd::show_notice(TEXT);
-  EXPECT_EQ(test::pixels_of(shell.vga(), SCREEN), before);
+  EXPECT_EQ(browse_test::pixels_of(shell.vga(), SCREEN), before);
 }
 
 TEST(NoticeDialogLookTest, TheTextShowsInTheMessageFieldCutToFit) {
@@ -97,7 +97,7 @@ TEST(NoticeDialogLookTest, TheTextShowsInTheMessageFieldCutToFit) {
     const std::string shot = (fs::temp_directory_path() /
                               ("lmd_notice_" + std::to_string(getpid()) + ".png"))
                                  .string();
-    test::ShellMachine shell{test::machine_setup({{'C', "c"}}, 1, "shot " + shot + "\nkey Enter\n")};
+    browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}}, 1, "shot " + shot + "\nkey Enter\n")};
     shell.drain();
     stripe_screen();
     lmd::show_notice(k.text.c_str());

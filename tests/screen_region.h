@@ -6,7 +6,7 @@
 
 #include "pc/vga.h"
 
-namespace test {
+namespace browse_test {
 
 struct Region {
   int left, top, right, bottom;  // edges included
@@ -25,4 +25,4 @@ inline int count_in(const pc::Vga& vga, Region r, uint8_t colour) {
   return n;
 }
 
-}  // namespace test
+}  // namespace browse_test
