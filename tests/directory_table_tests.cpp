@@ -181,6 +181,10 @@ TEST_F(DirectoryTableTest, ChangeDirectoryReloadsTheListAtItsTop) {
     EXPECT_EQ(list.top, 0);
     EXPECT_EQ(list.cursor, 0);
   }
+  // As open_entry passes it: the entry's own text, freed by the re-read.
+  ASSERT_STREQ(lmd::dir_entries[1], "\\SUB");
+  lmd::change_directory(lmd::dir_entries[1] + 1);
+  EXPECT_STREQ(lmd::path_buffer, "C:\\SUB");
 }
 
 TEST_F(DirectoryTableTest, AFullDirectoryStaysUsable) {
