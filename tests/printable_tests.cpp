@@ -75,7 +75,10 @@ TEST(PrintableTextTest, MessagesQuoteBadStepsAndSettingsEscaped) {
   };
   const Case cases[] = {
       {"unknown step", script_error("\x1b]0;owned\x07\n"), "\\x1b]0;owned\\x07"},
-      {"unknown key", script_error("key F\x9b" "1\n"), "F\\x9b1"},
+      {"unknown key",
+       script_error("key F\x9b"
+                    "1\n"),
+       "F\\x9b1"},
       {"a character no key types", script_error("type \xe9t\xe9\n"), "'\\xe9'"},
       {"left over after a step", script_error("wait 2 \x1b[31m\n"), "\\x1b[31m"},
       {"a relative drive directory", drive_error("C=here\x1b[H"), "here\\x1b[H"},
@@ -144,7 +147,10 @@ TEST_F(PrintableEndToEndTest, JunkInTheSettingsReachesTheTerminalOnlyEscaped) {
   std::ofstream(script) << "key Esc\n";
   const std::string input = "LMD_INPUT=" + script.string();
   const std::vector<std::vector<std::string>> settings = {
-      {input, "LMD_SCALE=\x1b[2J", "LMD_MOUSE=\x9b" "31m", "LMD_FLOPPIES=\x07"},
+      {input, "LMD_SCALE=\x1b[2J",
+       "LMD_MOUSE=\x9b"
+       "31m",
+       "LMD_FLOPPIES=\x07"},
       {input, "LMD_DRIVES=C=" + drive.root().string() + ";B=/\x1b[2J"},
       {input, "LMD_DRIVES=\x1b]0;x\x07"},
       {"LMD_INPUT=/nonexistent/\x1b[2J"},

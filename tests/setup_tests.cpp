@@ -63,8 +63,8 @@ const std::string DONE = "\n START.BAT neu generiert...\n";
 std::string batch_for(const std::string& shell_drive, const std::string& shell_path,
                       const std::string& povray_drive, const std::string& povray_path) {
   return "@echo off\r\n:LUMIDESK\r\n" + shell_drive + "\r\ncd \\\r\ncd " + shell_path +
-         "\r\nlmd.exe\r\nif errorlevel 0 if not errorlevel 1 goto EXIT\r\n" + povray_drive +
-         "\\" + povray_path + "\\povray lmd.cfg\r\ngoto LUMIDESK\r\n:EXIT";
+         "\r\nlmd.exe\r\nif errorlevel 0 if not errorlevel 1 goto EXIT\r\n" + povray_drive + "\\" +
+         povray_path + "\\povray lmd.cfg\r\ngoto LUMIDESK\r\n:EXIT";
 }
 
 struct SetupRun {
@@ -210,8 +210,8 @@ TEST_F(SetupProgramTest, ABatchThatCannotBeWrittenIsAnErrorAndLeavesNoTrace) {
   SetupRun read_only = run("C: LUMIDESK C: POVRAY\n", "C", "/proc");
   EXPECT_TRUE(read_only.outcome.exited(1)) << read_only.outcome;
   EXPECT_EQ(read_only.output.find("neu generiert"), std::string::npos);
-  EXPECT_EQ(std::count(read_only.outcome.error_output.begin(),
-                       read_only.outcome.error_output.end(), '\n'),
+  EXPECT_EQ(std::count(read_only.outcome.error_output.begin(), read_only.outcome.error_output.end(),
+                       '\n'),
             1)
       << read_only.outcome;
 }
