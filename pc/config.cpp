@@ -94,7 +94,7 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     bool regular = std::filesystem::is_regular_file(*script, ignored);
     if (regular && file) text << file.rdbuf();
     if (!regular || !file || file.bad()) {
-      problems.fatal = "LMD_INPUT: cannot read the script '" + printable(*script) + "'";
+      problems.fatal = "LMD_INPUT: cannot read the script '" + *script + "'";
     } else {
       config.script_path = *script;
       config.script_text = text.str();
