@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/printable.h"
+
 extern char** environ;
 
 namespace pc {
@@ -42,7 +44,8 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     } else if (*video == "window") {
       config.video_set = true;
     } else if (!video->empty()) {
-      warn("LMD_VIDEO='" + *video + "' is neither 'window' nor 'headless'; using a window");
+      warn("LMD_VIDEO='" + printable(*video) +
+           "' is neither 'window' nor 'headless'; using a window");
     }
   }
 
@@ -50,7 +53,8 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     int value = 0;
     auto [end, error] = std::from_chars(scale->data(), scale->data() + scale->size(), value);
     if (error != std::errc{} || end != scale->data() + scale->size() || value < 1 || value > 8)
-      warn("LMD_SCALE='" + *scale + "' is not a whole number from 1 to 8; choosing the scale");
+      warn("LMD_SCALE='" + printable(*scale) +
+           "' is not a whole number from 1 to 8; choosing the scale");
     else
       config.scale = value;
   }
@@ -65,20 +69,21 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     if (*floppies == "1" || *floppies == "2")
       config.drives.floppies = (*floppies)[0] - '0';
     else
-      warn("LMD_FLOPPIES='" + *floppies + "' is neither 1 nor 2; using 1");
+      warn("LMD_FLOPPIES='" + printable(*floppies) + "' is neither 1 nor 2; using 1");
   }
 
   if (config.drives.floppies == 1)
     for (const DriveMapping& mapping : config.drives.mappings)
       if (mapping.letter == 'B')
-        warn("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" + mapping.host_dir +
-             " is not used (set LMD_FLOPPIES=2)");
+        warn("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" +
+             printable(mapping.host_dir) + " is not used (set LMD_FLOPPIES=2)");
 
   if (const std::string* mouse = find(env, "LMD_MOUSE"); mouse && !mouse->empty()) {
     if (*mouse == "none")
       config.mouse_installed = false;
     else if (*mouse != "present")
-      warn("LMD_MOUSE='" + *mouse + "' is neither 'none' nor 'present'; a mouse is present");
+      warn("LMD_MOUSE='" + printable(*mouse) +
+           "' is neither 'none' nor 'present'; a mouse is present");
   }
 
   if (const std::string* session = find(env, SESSION_VARIABLE)) config.session_file = *session;

@@ -10,6 +10,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_path.h"
+#include "pc/printable.h"
 
 namespace pc {
 
@@ -19,7 +20,7 @@ namespace {
 // overlapping copy (-Wrestrict).
 std::string quoted(std::string_view text) {
   std::string result(1, '\'');
-  result.append(text).push_back('\'');
+  result.append(printable(text)).push_back('\'');
   return result;
 }
 
@@ -60,7 +61,7 @@ bool parse_line(std::string_view line, DosSession& session, bool& has_current, b
                 std::string& error) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    error = "expected NAME=VALUE, got '" + std::string(line) + "'";
+    error = "expected NAME=VALUE, got '" + printable(line) + "'";
     return false;
   }
   std::string_view name = line.substr(0, equals);
@@ -252,8 +253,9 @@ void start_dos_drives(DosDrives& drives, const std::string& start_dir,
   if (!load_dos_session(session_file, drives, notes, error)) {
     notes.insert(notes.end(), start_notes.begin(), start_notes.end());
     int drive = drives.current_drive();
-    notes.push_back(std::string(SESSION_VARIABLE) + ": " + session_file + ": " + error +
-                    "; starting in " + dos_full_path(drive, drives.directory_components(drive)));
+    notes.push_back(std::string(SESSION_VARIABLE) + ": " + printable(session_file) + ": " +
+                    error + "; starting in " +
+                    dos_full_path(drive, drives.directory_components(drive)));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "pc/dos_session.h"
 #include "pc/headless_display.h"
+#include "pc/printable.h"
 #include "pc/scan_codes.h"
 #include "pc/script_player.h"
 #include "pc/sdl_display.h"
@@ -66,10 +67,12 @@ void dos_abort_program(int drive) {
 Machine* boot_from_environment() {
   ConfigProblems problems;
   MachineConfig config = read_machine_config(process_environment(), problems);
+  // The messages quote the environment and files; escaping here again changes nothing
+  // that was escaped already.
   for (const std::string& warning : problems.warnings)
-    std::fprintf(stderr, "%s: %s\n", program_name(), warning.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(warning).c_str());
   if (!problems.fatal.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program_name(), problems.fatal.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(problems.fatal).c_str());
     std::exit(2);
   }
   auto* booted = new Machine(config);
