@@ -173,13 +173,12 @@ TEST_F(ButtonTest, FlashPressesClicksWaitsReleasesAndClicksAgain) {
   button.flash();
   setvect(0x23, nullptr);
 
-  EXPECT_EQ(scope_->speaker().log(), (std::vector<pc::Tone>{{t0, 500},
-                                                            {t0 + 5'000, 0},
-                                                            {t0 + 55'000, 400},
-                                                            {t0 + 60'000, 0}}));
-  EXPECT_EQ(observations, (std::vector<Observation>{{t0 + 5'000, WHITE, 500},
-                                                    {t0 + 55'000, WHITE, 0},
-                                                    {t0 + 60'000, BLACK, 400}}))
+  EXPECT_EQ(
+      scope_->speaker().log(),
+      (std::vector<pc::Tone>{{t0, 500}, {t0 + 5'000, 0}, {t0 + 55'000, 400}, {t0 + 60'000, 0}}));
+  EXPECT_EQ(observations,
+            (std::vector<Observation>{
+                {t0 + 5'000, WHITE, 500}, {t0 + 55'000, WHITE, 0}, {t0 + 60'000, BLACK, 400}}))
       << "pressed through the first click and the wait, raised for the second click";
   EXPECT_EQ(button.sunken, 0);
   Button raised(nullptr, 320, 210, 335, 222, "Go", 0, PLACE_RIGHT, 0, LIGHTGRAY, BLACK);

@@ -14,7 +14,9 @@ Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec cross(Vec a, Vec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 Vec unit(Vec a) { return a * (1.0 / std::sqrt(dot(a, a))); }
 
 Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
@@ -83,8 +85,9 @@ Rgb trace(Vec origin, Vec dir, int depth);
 
 Rgb floor_colour(Vec origin, Vec dir, double t) {
   const Vec p = origin + dir * t;
-  const bool light = (static_cast<long>(std::floor(p.x / TILE_SIZE)) +
-                      static_cast<long>(std::floor(p.z / TILE_SIZE))) % 2 == 0;
+  const long column = static_cast<long>(std::floor(p.x / TILE_SIZE));
+  const long row = static_cast<long>(std::floor(p.z / TILE_SIZE));
+  const bool light = (column + row) % 2 == 0;
   const Rgb tile = light ? TILE_LIGHT : TILE_DARK;
   const double shade = AMBIENT + (1 - AMBIENT) * lit(p, Vec{0, 1, 0});
   const Rgb surface = tile * LIGHT_COLOUR * shade;
