@@ -208,8 +208,8 @@ struct BevelSettings {
   uint8_t fill;
 };
 
-// A two-pixel bevel lit from the top left: the lit edges are A outside and grey inside,
-// the bottom and right edges two pixels of B.
+// A two-pixel bevel lit from the top left: the top and left edges `light` outside and grey
+// inside, the bottom and right edges two pixels of `shadow`; a sunken panel swaps the two.
 uint8_t panel_pixel(const Rect& r, int x, int y, const void* settings) {
   const auto& s = *static_cast<const BevelSettings*>(settings);
   const uint8_t shadow = s.sunken == 1 ? WHITE : BLACK;
