@@ -346,8 +346,8 @@ class RadioGroupPointerTest : public test::GraphicsTest {
 };
 
 TEST_F(RadioGroupPointerTest, OnlyTheButtonsHideThePointer) {
-  RadioGroup group(nullptr, 320, 210, 335, 270, 4, 1, number_labels(), PLACE_RIGHT, 0, YELLOW,
-                   CYAN, BLACK);
+  RadioGroup group(nullptr, 320, 210, 335, 270, 4, 1, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN,
+                   BLACK);
   struct Case {
     const char* what;
     void (*run)(RadioGroup&);
