@@ -236,6 +236,26 @@ TEST_F(RadioGroupDrawTest, CaptionSitsInABoxOnTheFramesTopEdge) {
   EXPECT_GT(caption_pixels, 0);
 }
 
+// The buttons' text is black whatever the group's own text colour: the selection drawing
+// too gives its label a black shadow.
+TEST_F(RadioGroupDrawTest, ASelectedButtonsLabelKeepsItsBlackShadow) {
+  paint_screen(BLUE);
+  RadioGroup group(nullptr, 320, 210, 335, 270, 4, 1, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN,
+                   WHITE);
+  group.draw();
+  ASSERT_EQ(group.handle_click(left_press(327, 248)), 3);
+  const Button& selected = *group.option_buttons[2];
+  EXPECT_EQ(selected.text_color, BLACK);
+  int shadow = 0, face = 0;
+  for (int y = 242; y <= 254; ++y)
+    for (int x = 336; x < 380; ++x) {
+      shadow += at(x, y) == BLACK;
+      face += at(x, y) == WHITE;
+    }
+  EXPECT_GT(shadow, 0) << "the label \"2\" has a black shadow";
+  EXPECT_GT(face, 0) << "and a white face";
+}
+
 TEST_F(RadioGroupDrawTest, CaptionFrameIsPlacedInsideTheParent) {
   Panel parent(nullptr, 100, 100, 300, 300, 0, LIGHTGRAY, BLACK);
   paint_screen(BLUE);
