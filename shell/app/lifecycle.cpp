@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "shell/app/browsing.h"
+#include "shell/app/critical_error.h"
+#include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
@@ -59,7 +62,7 @@ int graph_mode = VGAHI;
 void video_refresh_off() { video_refresh(1); }
 void video_refresh_on() { video_refresh(0); }
 
-void start_shell() {
+void start_shell(MainScreen& screen) {
   registerbgidriver(EGAVGA_driver);
   registerbgifont(gothic_font);
   initgraph(&graph_driver, &graph_mode, "");
@@ -80,12 +83,17 @@ void start_shell() {
     exit(EXIT_QUIT);
   }
   input_mouse->pixel_coords = 1;
+  build_static_screen(screen);
   video_refresh_off();
-  old_int24_vector = getvect(CRITICAL_ERROR_VECTOR);
+  draw_static_screen(screen);
+  install_critical_error_handler();
   start_drive = static_cast<int16_t>(getdisk());
   _getdcwd(start_drive + 1, start_directory, START_DIRECTORY_SIZE);
   // From here on everything exit_shell puts back has been recorded.
   set_close_handler(close_window);
+  scan_directory(SCENE_MASK);
+  build_scene_list(screen);
+  build_drive_list();
   video_refresh_on();
 }
 
@@ -102,8 +110,9 @@ void exit_shell(int16_t code) {
 }
 
 void main_program() {
-  start_shell();
-  run_event_loop();
+  MainScreen screen;
+  start_shell(screen);
+  run_event_loop(screen);
 }
 
 }  // namespace lmd
