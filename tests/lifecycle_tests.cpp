@@ -59,7 +59,8 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, StartShellLeavesTheMachineAsTheShellRunsIn) {
   lmd::InterruptHandler dos_critical_error = lmd::getvect(0x24);
-  lmd::start_shell();
+  lmd::MainScreen screen;
+  lmd::start_shell(screen);
   EXPECT_TRUE(scope->in_graphics());
   EXPECT_TRUE(scope->vga().refresh_on()) << "the finished screen is shown";
   struct Grey {
@@ -78,6 +79,7 @@ TEST_F(LifecycleTest, StartShellLeavesTheMachineAsTheShellRunsIn) {
   EXPECT_EQ(lmd::start_drive, 2);
   EXPECT_STREQ(lmd::start_directory, "C:\\WORK");
 
+  lmd::setvect(0x24, dos_critical_error);
   lmd::remove_input();
   lmd::closegraph();
   scope->set_close_handler(nullptr);
@@ -95,9 +97,10 @@ using LifecycleDeathTest = LifecycleTest;
 TEST_F(LifecycleDeathTest, EscTypedBeforeTheLoopRunsEndsTheShell) {
   EXPECT_EXIT(
       {
-        lmd::start_shell();
+        lmd::MainScreen screen;
+        lmd::start_shell(screen);
         key(pc::make::ESC);
-        lmd::run_event_loop();
+        lmd::run_event_loop(screen);
       },
       testing::ExitedWithCode(0), "");
   EXPECT_FALSE(std::filesystem::exists(drive.option_file()));
@@ -119,13 +122,14 @@ TEST_F(LifecycleDeathTest, QuitAndWindowClosePutBackTheStartDirectoryHooksAndGra
   for (End end : {End::Esc, End::WindowClosed}) {
     EXPECT_EXIT(
         {
-          lmd::start_shell();
+          lmd::MainScreen screen;
+          lmd::start_shell(screen);
           expected_keyboard_vector = bios_keyboard;
           std::atexit(check_everything_put_back);
           lmd::chdir("\\ELSEWHERE");
           if (end == End::Esc) {
             key(pc::make::ESC);
-            lmd::run_event_loop();
+            lmd::run_event_loop(screen);
           }
           scope->close_requested();
         },
@@ -167,7 +171,8 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
     EXPECT_EXIT(
         {
           pc::MachineScope scope(config);
-          lmd::start_shell();
+          lmd::MainScreen screen;
+          lmd::start_shell(screen);
           expected_drive = c.drive;
           expected_directory = c.directory;
           std::atexit(check_drive_and_directory);
@@ -175,7 +180,7 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
           lmd::chdir("\\SUB");
           scope->scan_code(c.make);
           scope->scan_code(static_cast<uint8_t>(c.make | pc::make::RELEASE));
-          lmd::run_event_loop();
+          lmd::run_event_loop(screen);
         },
         testing::ExitedWithCode(c.exit_code), "")
         << c.name;
@@ -203,10 +208,11 @@ TEST_F(LifecycleDeathTest, KeyBindingsEndTheRunWithTheirCodes) {
     std::filesystem::remove(drive.option_file());
     EXPECT_EXIT(
         {
-          lmd::start_shell();
+          lmd::MainScreen screen;
+          lmd::start_shell(screen);
           lmd::render_settings.antialias = 2;
           c.alt ? alt_key(c.make) : key(c.make);
-          lmd::run_event_loop();
+          lmd::run_event_loop(screen);
         },
         testing::ExitedWithCode(c.exit_code), "")
         << c.name;
@@ -226,19 +232,32 @@ TEST_F(LifecycleTest, AFailedWriteKeepsTheShellAndTheChosenSettings) {
   lmd::render_settings.quality = 6;
   lmd::set_output_format(3);
   lmd::RenderSettings chosen = lmd::render_settings;
+  lmd::InterruptHandler dos_critical_error = lmd::getvect(0x24);
+  lmd::MainScreen screen;
+  lmd::start_shell(screen);
+  // One key for each notice.
+  key(pc::make::SPACE);
+  key(pc::make::SPACE);
   testing::internal::CaptureStderr();
-  lmd::do_preview();
-  lmd::do_render();
+  lmd::do_preview(screen);
+  lmd::do_render(screen);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
   EXPECT_EQ(std::memcmp(&lmd::render_settings, &chosen, sizeof chosen), 0)
       << "the preview preset was undone";
+  EXPECT_EQ(lmd::input_queue->get_event().kind, lmd::EVENT_NONE) << "each notice took a key";
+  lmd::setvect(0x24, dos_critical_error);
+  lmd::remove_input();
+  lmd::closegraph();
+  scope->set_close_handler(nullptr);
 }
 
 TEST_F(LifecycleTest, OtherKeysHaveNoBinding) {
   const int codes[] = {0, 13, 'a', 'E', 0x100, 0x13B, 0x148, 0x150, 0x152, 0x145, 0x142};
-  for (int code : codes) EXPECT_FALSE(lmd::run_key_binding(static_cast<uint16_t>(code))) << code;
+  lmd::MainScreen unbuilt;
+  for (int code : codes)
+    EXPECT_FALSE(lmd::run_key_binding(unbuilt, static_cast<uint16_t>(code))) << code;
 }
 
 }  // namespace
