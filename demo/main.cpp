@@ -1,159 +1,209 @@
-// The platform demo: a test picture drawn with the graphics library, the mouse pointer,
-// the keyboard and the speaker, in the window (or headless). Esc or closing the window
-// ends it. Space sounds a tone, a left click marks the spot, the last key word is shown.
+// The widget gallery: every kind of widget of the shell on one screen, in the shell's
+// colours, to look at and to try. Buttons flash, the radio groups select, and the line at
+// the bottom tells what the last click did. Esc or closing the window ends it.
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
+#include "shell/input/event_queue.h"
+#include "shell/input/keyboard_hooks.h"
+#include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
+#include "shell/widgets/button.h"
+#include "shell/widgets/hidden_pointer.h"
+#include "shell/widgets/panel.h"
+#include "shell/widgets/radio_group.h"
 
 namespace lmd {
 
 namespace {
 
-constexpr int KEY_FIELD_LEFT = 144, KEY_FIELD_TOP = 452;
-constexpr int TONE_HZ = 440;
-constexpr unsigned TONE_MS = 150;
+constexpr uint16_t ESC = 27;
 
-// Set by the mouse handler, taken by the main loop.
-bool clicked = false;
-int click_x = 0, click_y = 0;
+struct Grey {
+  int entry;
+  int level;  // red, green and blue, 6-bit
+};
 
-void mouse_handler(const MouseRegs& regs) {
-  if (!(regs.ax & pc::mouse_condition::LEFT_PRESSED)) return;
-  clicked = true;
-  click_x = regs.cx;
-  click_y = regs.dx;
-}
+// The shell's softened greys, so that the bevels look here as they do there.
+constexpr Grey SOFT_GREYS[] = {{DARKGRAY, 36}, {LIGHTGRAY, 38}, {WHITE, 52}};
 
-void mouse_call(uint16_t service) {
-  MouseRegs regs;
-  regs.ax = service;
-  int33(regs);
-}
+struct Caption {
+  int16_t x1, y1, x2, y2;
+  const char* text;
+};
 
-void draw_title() {
-  settextstyle(GOTHIC_FONT, HORIZ_DIR, 4);
-  const char* title = "LUMIDESK platform demo";
-  for (int size = 4; size > 1 && textwidth(title) > 620; --size)
-    settextstyle(GOTHIC_FONT, HORIZ_DIR, size - 1);
-  setcolor(WHITE);
-  settextjustify(CENTER_TEXT, TOP_TEXT);
-  outtextxy(320, 8, title);
-  settextjustify(LEFT_TEXT, TOP_TEXT);
-}
+constexpr Caption CAPTIONS[] = {
+    {18, 56, 304, 236, "Buttons"},
+    {334, 270, 474, 360, "Antialiasing"},
+    {484, 270, 620, 360, "Drive"},
+};
 
-void draw_colour_bars() {
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  for (int colour = 0; colour < 16; ++colour) {
-    int left = 24 + colour * 37;
-    setfillstyle(SOLID_FILL, colour);
-    bar(left, 70, left + 32, 140);
-    setcolor(LIGHTGRAY);
-    rectangle(left - 1, 69, left + 33, 141);
-    char number[4];
-    std::snprintf(number, sizeof number, "%d", colour);
-    setcolor(WHITE);
-    outtextxy(left + 8, 148, number);
+// One button of each placement, drawn plain in the upper row and engraved in the lower.
+struct SampleButton {
+  int16_t x1, y1, x2, y2;
+  const char* label;
+  uint16_t placement;
+};
+
+constexpr SampleButton SAMPLE_BUTTONS[] = {
+    {28, 4, 116, 28, "Center", PLACE_CENTER}, {150, 16, 165, 31, "Above", PLACE_ABOVE},
+    {220, 4, 235, 19, "Below", PLACE_BELOW},  {28, 44, 43, 59, "Right", PLACE_RIGHT},
+    {180, 44, 195, 59, "Left", PLACE_LEFT},
+};
+constexpr int SAMPLE_COUNT = sizeof SAMPLE_BUTTONS / sizeof SAMPLE_BUTTONS[0];
+constexpr int16_t ROW_TOPS[] = {72, 150};
+constexpr const char* ROW_NAMES[] = {"plain", "engraved"};
+
+constexpr const char* ANTIALIAS_LABELS[] = {"Off", "0.1", "0.2", "0.3"};
+constexpr const char* DRIVE_LABELS[] = {"A", "C", "D"};
+
+// A text line on a sunken panel at the bottom.
+class StatusLine {
+ public:
+  void show(const char* text) {
+    panel.draw();
+    HiddenPointer hidden;
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+    settextjustify(LEFT_TEXT, CENTER_TEXT);
+    setcolor(BLACK);
+    outtextxy(panel.x1 + 8, panel.y1 + (panel.y2 - panel.y1) / 2, text);
   }
-}
 
-void draw_lines_and_rectangles() {
-  // A fan of lines from one corner, one colour after another.
-  for (int i = 0; i <= 30; ++i) {
-    setcolor(1 + i % 15);
-    line(24, 180, 24 + i * 9, 330);
-    line(24, 180, 300, 180 + i * 5);
+ private:
+  Panel panel{nullptr, 6, 446, 632, 472, 1, LIGHTGRAY, BLACK};
+};
+
+class Gallery {
+ public:
+  Gallery() {
+    for (int row = 0; row < 2; ++row)
+      for (int i = 0; i < SAMPLE_COUNT; ++i) {
+        const SampleButton& b = SAMPLE_BUTTONS[i];
+        const int16_t top = ROW_TOPS[row];
+        buttons[row][i] = std::make_unique<Button>(
+            nullptr, b.x1, static_cast<int16_t>(top + b.y1), b.x2, static_cast<int16_t>(top + b.y2),
+            b.label, static_cast<uint16_t>(row), b.placement, 0, LIGHTGRAY, BLACK);
+      }
   }
-  // Nested rectangles, each a colour of its own.
-  for (int i = 0; i < 12; ++i) {
-    setcolor(15 - i);
-    rectangle(340 + i * 6, 180 + i * 6, 616 - i * 6, 330 - i * 6);
+
+  void draw() {
+    background.draw();
+    title.draw();
+    left_panel.draw();
+    right_panel.draw();
+    {
+      // Frames and captions leave the pointer alone; it is kept off them here.
+      HiddenPointer hidden;
+      for (const Caption& c : CAPTIONS)
+        RadioGroup::draw_caption(nullptr, c.x1, c.y1, c.x2, c.y2, c.text, BLACK);
+      settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+      settextjustify(LEFT_TEXT, TOP_TEXT);
+      setcolor(BLACK);
+      for (int row = 0; row < 2; ++row) outtextxy(236, ROW_TOPS[row] + 48, ROW_NAMES[row]);
+    }
+    for (auto& row : buttons)
+      for (auto& button : row) button->draw();
+    antialias.draw();
+    drives.draw();
+    status.show("Click anything. Esc ends the gallery.");
   }
-  setfillstyle(SOLID_FILL, LIGHTGRAY);
-  bar(412, 252, 544, 258);
+
+  // A left press, offered to one widget after the other until one takes it.
+  void click(Event event) {
+    char text[80];
+    for (int row = 0; row < 2; ++row)
+      for (auto& button : buttons[row])
+        if (button->hit_test(event)) {
+          button->flash();
+          std::snprintf(text, sizeof text, "Button \"%s\", %s", button->label.c_str(),
+                        ROW_NAMES[row]);
+          status.show(text);
+          return;
+        }
+    if (int16_t chosen = antialias.handle_click(event)) {
+      std::snprintf(text, sizeof text, "Antialiasing: %s", ANTIALIAS_LABELS[chosen - 1]);
+      status.show(text);
+      return;
+    }
+    if (int16_t chosen = drives.handle_click(event)) {
+      std::snprintf(text, sizeof text, "Drive %s:", DRIVE_LABELS[chosen - 1]);
+      status.show(text);
+    }
+  }
+
+  // false when the key ends the gallery.
+  bool key(Event event) { return event.key.code != ESC; }
+
+ private:
+  Panel background{nullptr, 0, 0, 639, 479, 0, DARKGRAY, BLACK};
+  Button title{nullptr,      6, 6,       631,  33, "LUMIDESK widget gallery", 0,
+               PLACE_CENTER, 0, MAGENTA, BLACK};
+  Panel left_panel{nullptr, 6, 38, 316, 440, 0, DARKGRAY, BLACK};
+  Panel right_panel{nullptr, 322, 38, 632, 440, 0, DARKGRAY, BLACK};
+  std::unique_ptr<Button> buttons[2][SAMPLE_COUNT];
+  RadioGroup antialias{nullptr,          344,         290, 359, 350,       4,    1,
+                       ANTIALIAS_LABELS, PLACE_RIGHT, 0,   RED, LIGHTGRAY, BLACK};
+  RadioGroup drives{nullptr,      494,          290, 610, 330,       3,    3,
+                    DRIVE_LABELS, PLACE_CENTER, 1,   RED, LIGHTGRAY, BLACK};
+  StatusLine status;
+};
+
+void soften_palette() {
+  palettetype palette;
+  getpalette(&palette);
+  for (const Grey& grey : SOFT_GREYS)
+    setrgbpalette(palette.colors[grey.entry], grey.level, grey.level, grey.level);
 }
 
-void draw_texts() {
-  setcolor(LIGHTGREEN);
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  outtextxy(24, 350, "DEFAULT_FONT: The quick brown fox jumps over the lazy dog. 0123456789");
-  setcolor(YELLOW);
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
-  outtextxy(24, 366, "8x8 at size 2 \x1E\x1F");
-  setcolor(LIGHTCYAN);
-  settextstyle(GOTHIC_FONT, HORIZ_DIR, 2);
-  outtextxy(24, 392, "GOTHIC_FONT at size 2");
-  setcolor(LIGHTGRAY);
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  outtextxy(24, 440, "Esc ends the demo. Space sounds a tone. A left click marks the spot.");
-  outtextxy(24, 452, "Last key word:");
+void leave() {
+  remove_input();
+  closegraph();
 }
 
-void show_key(int key) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(key) & 0xFFFF);
-  mouse_call(0x02);
-  setfillstyle(SOLID_FILL, BLACK);
-  bar(KEY_FIELD_LEFT, KEY_FIELD_TOP, KEY_FIELD_LEFT + 80, KEY_FIELD_TOP + 8);
-  setcolor(WHITE);
-  outtextxy(KEY_FIELD_LEFT, KEY_FIELD_TOP, text);
-  mouse_call(0x01);
-}
-
-void mark_click(int x, int y) {
-  mouse_call(0x02);
-  setfillstyle(SOLID_FILL, YELLOW);
-  bar(x - 3, y - 3, x + 3, y + 3);
-  mouse_call(0x01);
-}
-
-int run_demo() {
+int run_gallery() {
   registerbgidriver(EGAVGA_driver);
   registerbgifont(gothic_font);
-  int driver = DETECT, mode = 0;
+  int driver = VGA, mode = VGAHI;
   initgraph(&driver, &mode, "");
-  int result = graphresult();
-  if (result != grOk) {
+  if (int result = graphresult(); result != grOk) {
     const char* why = graphics_host_error();
     std::fprintf(stderr, "lmd_demo: cannot open the display: %s\n",
-                 *why ? why : grapherrormsg(result));
+                 why && *why ? why : grapherrormsg(result));
     return 0;
   }
-  draw_title();
-  draw_colour_bars();
-  draw_lines_and_rectangles();
-  draw_texts();
-
-  MouseRegs regs;
-  regs.ax = 0x00;
-  int33(regs);
-  if (regs.ax == 0xFFFF) {
-    MouseRegs handler;
-    handler.ax = 0x0C;
-    handler.cx = pc::mouse_condition::LEFT_PRESSED;
-    int33(handler, mouse_handler);
-    mouse_call(0x01);
+  soften_palette();
+  install_input();
+  if (!input_queue) {
+    closegraph();
+    std::fprintf(stderr, "lmd_demo: not enough memory for the input queue\n");
+    return 1;
   }
+  input_mouse->pixel_coords = 1;
+  set_close_handler(leave);
 
+  Gallery gallery;
+  gallery.draw();
+  input_mouse->show();
+
+  // One press acts once: a held button does nothing more until it is let go.
+  uint16_t latch = 0;
   for (;;) {
-    release_time_slice();
-    if (clicked) {
-      clicked = false;
-      mark_click(click_x, click_y);
-    }
-    if (bioskey(1) == 0) continue;
-    int key = bioskey(0);
-    if ((key & 0xFF) == 0x1B) break;
-    show_key(key);
-    if ((key & 0xFF) == ' ') {
-      sound(TONE_HZ);
-      delay(TONE_MS);
-      nosound();
+    Event event = input_queue->get_event();
+    if (event.kind == EVENT_NONE) {
+      release_time_slice();
+    } else if (event.kind == EVENT_KEY) {
+      if (!gallery.key(event)) break;
+    } else if (!(event.mouse.buttons & 1)) {
+      latch = 0;
+    } else if (!latch) {
+      latch = 1;
+      gallery.click(event);
     }
   }
-  mouse_call(0x02);
-  closegraph();
+  leave();
   return 0;
 }
 
@@ -161,4 +211,4 @@ int run_demo() {
 
 }  // namespace lmd
 
-int main() { lmd::exit(lmd::run_demo()); }
+int main() { lmd::exit(lmd::run_gallery()); }

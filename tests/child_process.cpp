@@ -54,15 +54,16 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
   std::string errors = (options_.errors.empty() ? options_.output : options_.errors).string();
   std::string output = options_.output.string();
   std::string directory = options_.directory.string();
+  std::string input = options_.input.string();
 
   pid_ = fork();
   if (pid_ == 0) {
-    int null = open("/dev/null", O_RDWR);
+    int in = open(input.c_str(), O_RDONLY);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = errors == output ? out : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null < 0 || out < 0 || err < 0) _exit(127);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-    dup2(null, 0);
+    dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     execvpe(argv[0], argv.data(), envp.data());
