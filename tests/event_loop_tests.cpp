@@ -12,6 +12,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using test::mouse_event;
 using test::read_area;
 using test::ScreenArea;
@@ -88,10 +89,10 @@ TEST_F(EventLoopTest, AHeldPressActsOnceAndOnlyALeftReleaseFreesIt) {
       {5, RES_320},     {1, RES_320}, {2, RES_320}, {4, RES_320},
   };
   for (const Step& step : steps)
-    lmd::dispatch_event(screen, mouse_event(step.buttons, step.at.x, step.at.y));
+    lmd::dispatch_event(mouse_event(step.buttons, step.at.x, step.at.y));
   EXPECT_STREQ(lmd::render_settings.width_text, "640");
   // A right or middle event without the left button is a left release: the next press acts.
-  lmd::dispatch_event(screen, mouse_event(1, RES_320.x, RES_320.y));
+  lmd::dispatch_event(mouse_event(1, RES_320.x, RES_320.y));
   EXPECT_STREQ(lmd::render_settings.width_text, "320");
 }
 
@@ -99,8 +100,8 @@ TEST_F(EventLoopTest, RightAndMiddlePressesDoNothing) {
   ScreenArea before = read_area(vga(), 0, 0, 639, 479);
   for (uint8_t buttons : {2, 4, 6}) {
     for (Point p : {EXIT_BUTTON, RENDER_BUTTON, RES_320, SCENE_BUTTON, ROOT_BUTTON}) {
-      lmd::dispatch_event(screen, mouse_event(buttons, p.x, p.y));
-      lmd::dispatch_event(screen, mouse_event(0, p.x, p.y));
+      lmd::dispatch_event(mouse_event(buttons, p.x, p.y));
+      lmd::dispatch_event(mouse_event(0, p.x, p.y));
     }
   }
   EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
@@ -251,13 +252,13 @@ TEST_F(EventLoopTest, AnUnwritableOptionFileShowsANoticeAndTheShellGoesOn) {
   ScreenArea before = read_area(vga(), 0, 0, 639, 479);
   struct Case {
     const char* name;
-    void (*action)(lmd::MainScreen&);
+    void (*action)();
   };
   for (Case c : {Case{"render", lmd::do_render}, Case{"preview", lmd::do_preview}}) {
     machine().speaker().clear_log();
     key("Space");  // closes the notice
     testing::internal::CaptureStderr();
-    c.action(screen);
+    c.action();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << c.name << ": " << said;
     EXPECT_TRUE(drain().empty()) << c.name << ": the notice took the key";
@@ -387,7 +388,7 @@ TEST_F(EventLoopDeathTest, RenderAndPreviewFlashTheirButtonFirstAndQuitDoesNot) 
           if (c.alt) machine().scan_code(pc::make::ALT);
           if (c.key) key(c.key);
           if (c.alt) machine().scan_code(pc::make::ALT | pc::make::RELEASE);
-          lmd::run_event_loop(screen);
+          lmd::run_event_loop();
         },
         testing::ExitedWithCode(c.exit_code), "")
         << c.name;

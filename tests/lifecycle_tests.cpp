@@ -59,8 +59,7 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, StartShellLeavesTheMachineAsTheShellRunsIn) {
   lmd::InterruptHandler dos_critical_error = lmd::getvect(0x24);
-  lmd::MainScreen screen;
-  lmd::start_shell(screen);
+  lmd::start_shell();
   EXPECT_TRUE(scope->in_graphics());
   EXPECT_TRUE(scope->vga().refresh_on()) << "the finished screen is shown";
   struct Grey {
@@ -97,10 +96,9 @@ using LifecycleDeathTest = LifecycleTest;
 TEST_F(LifecycleDeathTest, EscTypedBeforeTheLoopRunsEndsTheShell) {
   EXPECT_EXIT(
       {
-        lmd::MainScreen screen;
-        lmd::start_shell(screen);
+        lmd::start_shell();
         key(pc::make::ESC);
-        lmd::run_event_loop(screen);
+        lmd::run_event_loop();
       },
       testing::ExitedWithCode(0), "");
   EXPECT_FALSE(std::filesystem::exists(drive.option_file()));
@@ -122,14 +120,13 @@ TEST_F(LifecycleDeathTest, QuitAndWindowClosePutBackTheStartDirectoryHooksAndGra
   for (End end : {End::Esc, End::WindowClosed}) {
     EXPECT_EXIT(
         {
-          lmd::MainScreen screen;
-          lmd::start_shell(screen);
+          lmd::start_shell();
           expected_keyboard_vector = bios_keyboard;
           std::atexit(check_everything_put_back);
           lmd::chdir("\\ELSEWHERE");
           if (end == End::Esc) {
             key(pc::make::ESC);
-            lmd::run_event_loop(screen);
+            lmd::run_event_loop();
           }
           scope->close_requested();
         },
@@ -171,8 +168,7 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
     EXPECT_EXIT(
         {
           pc::MachineScope scope(config);
-          lmd::MainScreen screen;
-          lmd::start_shell(screen);
+          lmd::start_shell();
           expected_drive = c.drive;
           expected_directory = c.directory;
           std::atexit(check_drive_and_directory);
@@ -180,7 +176,7 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
           lmd::chdir("\\SUB");
           scope->scan_code(c.make);
           scope->scan_code(static_cast<uint8_t>(c.make | pc::make::RELEASE));
-          lmd::run_event_loop(screen);
+          lmd::run_event_loop();
         },
         testing::ExitedWithCode(c.exit_code), "")
         << c.name;
@@ -208,11 +204,10 @@ TEST_F(LifecycleDeathTest, KeyBindingsEndTheRunWithTheirCodes) {
     std::filesystem::remove(drive.option_file());
     EXPECT_EXIT(
         {
-          lmd::MainScreen screen;
-          lmd::start_shell(screen);
+          lmd::start_shell();
           lmd::render_settings.antialias = 2;
           c.alt ? alt_key(c.make) : key(c.make);
-          lmd::run_event_loop(screen);
+          lmd::run_event_loop();
         },
         testing::ExitedWithCode(c.exit_code), "")
         << c.name;
@@ -233,14 +228,13 @@ TEST_F(LifecycleTest, AFailedWriteKeepsTheShellAndTheChosenSettings) {
   lmd::set_output_format(3);
   lmd::RenderSettings chosen = lmd::render_settings;
   lmd::InterruptHandler dos_critical_error = lmd::getvect(0x24);
-  lmd::MainScreen screen;
-  lmd::start_shell(screen);
+  lmd::start_shell();
   // One key for each notice.
   key(pc::make::SPACE);
   key(pc::make::SPACE);
   testing::internal::CaptureStderr();
-  lmd::do_preview(screen);
-  lmd::do_render(screen);
+  lmd::do_preview();
+  lmd::do_render();
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
@@ -255,9 +249,7 @@ TEST_F(LifecycleTest, AFailedWriteKeepsTheShellAndTheChosenSettings) {
 
 TEST_F(LifecycleTest, OtherKeysHaveNoBinding) {
   const int codes[] = {0, 13, 'a', 'E', 0x100, 0x13B, 0x148, 0x150, 0x152, 0x145, 0x142};
-  lmd::MainScreen unbuilt;
-  for (int code : codes)
-    EXPECT_FALSE(lmd::run_key_binding(unbuilt, static_cast<uint16_t>(code))) << code;
+  for (int code : codes) EXPECT_FALSE(lmd::run_key_binding(static_cast<uint16_t>(code))) << code;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -87,7 +88,7 @@ class ShellTest : public ::testing::Test {
     lmd::reset_graphics_library();
     lmd::reset_mouse_handler();
     dos_critical_error = lmd::getvect(0x24);
-    lmd::start_shell(screen);
+    lmd::start_shell();
   }
 
   void TearDown() override {
@@ -131,10 +132,10 @@ class ShellTest : public ::testing::Test {
   }
   // A left press and its release at (x, y), as the loop gets them.
   void click(int16_t x, int16_t y, uint16_t double_click = 0) {
-    lmd::dispatch_event(screen, mouse_event(1, x, y, double_click));
-    lmd::dispatch_event(screen, mouse_event(0, x, y));
+    lmd::dispatch_event(mouse_event(1, x, y, double_click));
+    lmd::dispatch_event(mouse_event(0, x, y));
   }
-  void press_key(uint16_t code) { lmd::dispatch_event(screen, key_event(code)); }
+  void press_key(uint16_t code) { lmd::dispatch_event(key_event(code)); }
 
   // The field's area as it is, and whether showing `text` in it again leaves it alike.
   template <typename Field>
@@ -146,7 +147,7 @@ class ShellTest : public ::testing::Test {
 
   lmd_test::TempDrive drive{"shell"};
   std::optional<pc::MachineScope> scope;
-  lmd::MainScreen screen;
+  lmd::MainScreen& screen = lmd::main_screen;
   lmd::InterruptHandler dos_critical_error = nullptr;
 };
 

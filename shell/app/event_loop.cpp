@@ -18,11 +18,11 @@ namespace lmd {
 
 namespace {
 
-void quit(MainScreen&) { exit_shell(EXIT_QUIT); }
+void quit() { exit_shell(EXIT_QUIT); }
 
 struct KeyBinding {
   uint16_t code;  // as the key event carries it
-  void (*action)(MainScreen&);
+  void (*action)();
 };
 
 constexpr KeyBinding KEY_BINDINGS[] = {
@@ -44,20 +44,20 @@ bool offer_exit(MainScreen& s, Event e) {
 
 bool offer_render(MainScreen& s, Event e) {
   if (!s.render_button->hit_test(e)) return false;
-  do_render(s);
+  do_render();
   return true;
 }
 
 bool offer_preview(MainScreen& s, Event e) {
   if (!s.preview_button->hit_test(e)) return false;
-  do_preview(s);
+  do_preview();
   return true;
 }
 
 bool offer_list(MainScreen& s, Event e) {
   int16_t n = s.scene_list->handle_event(e);
   if (n == 0) return false;
-  if (s.scene_list->chosen) open_entry(s, n);
+  if (s.scene_list->chosen) open_entry(n);
   return true;
 }
 
@@ -183,10 +183,10 @@ void dispatch_mouse(MainScreen& s, Event e) {
 
 void dispatch_key(MainScreen& s, Event e) {
   if (int16_t n = s.scene_list->handle_event(e); n != 0) {
-    if (s.scene_list->chosen) open_entry(s, n);
+    if (s.scene_list->chosen) open_entry(n);
     return;
   }
-  run_key_binding(s, e.key.code);
+  run_key_binding(e.key.code);
 }
 
 // The line on standard error and a notice on the screen; the shell stays.
@@ -199,17 +199,17 @@ Event next_event() { return input_queue ? input_queue->get_event() : Event{}; }
 
 }  // namespace
 
-bool run_key_binding(MainScreen& s, uint16_t code) {
+bool run_key_binding(uint16_t code) {
   for (const KeyBinding& binding : KEY_BINDINGS) {
     if (binding.code == code) {
-      binding.action(s);
+      binding.action();
       return true;
     }
   }
   return false;
 }
 
-void open_entry(MainScreen& s, int16_t n) {
+void open_entry(int16_t n) {
   if (n < 1 || n > dir_count) return;
   const char* entry = dir_entries[n - 1];
   if (entry[0] == '\\') {
@@ -219,20 +219,20 @@ void open_entry(MainScreen& s, int16_t n) {
     change_directory(directory);
     return;
   }
-  s.scene_field->show_text(entry);
+  main_screen.scene_field->show_text(entry);
   choose_scene(entry);
-  s.output_field->show_text(render_settings.output_name);
+  main_screen.output_field->show_text(render_settings.output_name);
 }
 
-void do_render(MainScreen& s) {
-  s.render_button->flash();
+void do_render() {
+  main_screen.render_button->flash();
   int error = write_option_file();
   if (error == 0) exit_shell(EXIT_RENDER);
   report_write_failure(error);
 }
 
-void do_preview(MainScreen& s) {
-  s.preview_button->flash();
+void do_preview() {
+  main_screen.preview_button->flash();
   RenderSettings chosen = render_settings;
   apply_preview_preset();
   int error = write_option_file();
@@ -242,21 +242,21 @@ void do_preview(MainScreen& s) {
   report_write_failure(error);
 }
 
-void dispatch_event(MainScreen& s, Event e) {
+void dispatch_event(Event e) {
   switch (e.kind) {
-    case EVENT_MOUSE: dispatch_mouse(s, e); break;
-    case EVENT_KEY: dispatch_key(s, e); break;
+    case EVENT_MOUSE: dispatch_mouse(main_screen, e); break;
+    case EVENT_KEY: dispatch_key(main_screen, e); break;
     default: break;
   }
 }
 
-void run_event_loop(MainScreen& s) {
+void run_event_loop() {
   for (;;) {
     Event event = next_event();
     if (event.kind == EVENT_NONE)
       release_time_slice();
     else
-      dispatch_event(s, event);
+      dispatch_event(event);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "shell/app/critical_error.h"
 #include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"
+#include "shell/app/main_screen.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
@@ -62,7 +63,7 @@ int graph_mode = VGAHI;
 void video_refresh_off() { video_refresh(1); }
 void video_refresh_on() { video_refresh(0); }
 
-void start_shell(MainScreen& screen) {
+void start_shell() {
   registerbgidriver(EGAVGA_driver);
   registerbgifont(gothic_font);
   initgraph(&graph_driver, &graph_mode, "");
@@ -83,16 +84,16 @@ void start_shell(MainScreen& screen) {
     exit(EXIT_QUIT);
   }
   input_mouse->pixel_coords = 1;
-  build_static_screen(screen);
+  build_static_screen();
   video_refresh_off();
-  draw_static_screen(screen);
+  draw_static_screen();
   install_critical_error_handler();
   start_drive = static_cast<int16_t>(getdisk());
   _getdcwd(start_drive + 1, start_directory, START_DIRECTORY_SIZE);
   // From here on everything exit_shell puts back has been recorded.
   set_close_handler(close_window);
   scan_directory(SCENE_MASK);
-  build_scene_list(screen);
+  build_scene_list();
   build_drive_list();
   video_refresh_on();
 }
@@ -110,9 +111,8 @@ void exit_shell(int16_t code) {
 }
 
 void main_program() {
-  MainScreen screen;
-  start_shell(screen);
-  run_event_loop(screen);
+  start_shell();
+  run_event_loop();
 }
 
 }  // namespace lmd

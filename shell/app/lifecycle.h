@@ -4,7 +4,6 @@
 // start batch tests.
 #include <cstdint>
 
-#include "shell/app/main_screen.h"
 #include "shell/platform/dos.h"
 
 namespace lmd {
@@ -26,19 +25,18 @@ extern int graph_mode;
 void video_refresh_off();
 void video_refresh_on();
 
-// The start sequence up to the event loop: graphics, input, then the whole main screen
-// into `screen` with the refresh off, the critical-error handler, the start drive and
+// The start sequence up to the event loop: graphics, input, then the whole main_screen
+// with the refresh off, the critical-error handler, the start drive and
 // directory, its listing and the drives; then the finished screen is shown at once.
 // Graphics that cannot start, or input hooks without memory for their objects, end the
 // process with one line on standard error and EXIT_QUIT, so a start batch stops.
-void start_shell(MainScreen& screen);
+void start_shell();
 
 // On EXIT_QUIT restores the start drive and directory; then the critical-error vector,
 // the input hooks and graphics, in that order; then ends the process with `code`.
 [[noreturn]] void exit_shell(int16_t code);
 
-// The whole run: start_shell, then the event loop, over a screen that lives until the
-// process ends.
+// The whole run: start_shell, then the event loop.
 [[noreturn]] void main_program();
 
 }  // namespace lmd

@@ -87,11 +87,14 @@ void draw_brand_text() {
 
 }  // namespace
 
+MainScreen main_screen;
+
 MainScreen::~MainScreen() {
   if (scene_list && lmd::scene_list == &*scene_list) lmd::scene_list = nullptr;
 }
 
-void build_static_screen(MainScreen& s) {
+void build_static_screen() {
+  MainScreen& s = main_screen;
   s.background.emplace(nullptr, 0, 0, 639, 479, RAISED, DARKGRAY, BLACK);
   s.title_bar.emplace(nullptr, 6, 6, 631, 33, "Tandor LUMIDESK", 0, PLACE_CENTER, RAISED, MAGENTA,
                       BLACK);
@@ -110,7 +113,8 @@ void build_static_screen(MainScreen& s) {
   make_action_button(s.exit_button, {490, 400, 618, 456}, "ESC Exit");
 }
 
-void draw_static_screen(MainScreen& s) {
+void draw_static_screen() {
+  MainScreen& s = main_screen;
   s.background->draw();
   s.title_bar->draw();
   s.upper_panel->draw();
@@ -150,7 +154,8 @@ void draw_static_screen(MainScreen& s) {
   draw_brand_text();
 }
 
-void build_scene_list(MainScreen& s) {
+void build_scene_list() {
+  MainScreen& s = main_screen;
   s.scene_list.emplace(nullptr, 6, 38, 200, 178, dir_entries, dir_count, SCENE_LIST_ROWS,
                        DARKGRAY, WHITE);
   scene_list = &*s.scene_list;

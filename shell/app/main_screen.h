@@ -54,14 +54,17 @@ struct MainScreen {
   std::optional<ListBox> scene_list;
 };
 
+// The one main screen, built by the start sequence and never torn down.
+extern MainScreen main_screen;
+
 // The title, the panels, the name fields and buttons, the logo and the three big buttons.
 // Draws nothing.
-void build_static_screen(MainScreen& screen);
+void build_static_screen();
 // Draws what build_static_screen made, the name fields with their texts and the logo from
 // LOGO_FILE in the current directory; then makes and draws the option groups in their
 // captioned frames and the empty width and height fields; then the brand text.
-void draw_static_screen(MainScreen& screen);
+void draw_static_screen();
 // Makes and draws the scene list over the directory table as the last scan left it.
-void build_scene_list(MainScreen& screen);
+void build_scene_list();
 
 }  // namespace lmd
