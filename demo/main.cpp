@@ -1,8 +1,8 @@
-// The widget gallery: every kind of widget of the shell on one screen, in the shell's
-// colours, to look at and to try. Buttons flash, the radio groups select, and the line at
-// the bottom tells what the last click did. Esc or closing the window ends it.
+// The demo, on two pages that Tab switches between. The platform page: a test picture
+// drawn with the graphics library; a left click marks the spot, Space sounds a tone, the
+// last key code is shown. The widget gallery: every kind of widget of the shell in the
+// shell's colours, to look at and to try. Esc or closing the window ends the demo.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "shell/input/event_queue.h"
@@ -20,15 +20,71 @@ namespace lmd {
 
 namespace {
 
-constexpr uint16_t ESC = 27;
+constexpr uint16_t KEY_TAB = 9, KEY_ESC = 27, KEY_SPACE = ' ';
+constexpr int TONE_HZ = 440;
+constexpr unsigned TONE_MS = 150;
+constexpr int KEY_FIELD_LEFT = 144, KEY_FIELD_TOP = 452;
 
-struct Grey {
-  int entry;
-  int level;  // red, green and blue, 6-bit
-};
+void draw_platform_page() {
+  settextstyle(GOTHIC_FONT, HORIZ_DIR, 3);
+  setcolor(WHITE);
+  settextjustify(CENTER_TEXT, TOP_TEXT);
+  outtextxy(320, 8, "LUMIDESK platform demo");
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  for (int colour = 0; colour < 16; ++colour) {
+    int left = 24 + colour * 37;
+    setfillstyle(SOLID_FILL, colour);
+    bar(left, 70, left + 32, 140);
+    setcolor(LIGHTGRAY);
+    rectangle(left - 1, 69, left + 33, 141);
+    char number[4];
+    std::snprintf(number, sizeof number, "%d", colour);
+    setcolor(WHITE);
+    outtextxy(left + 8, 148, number);
+  }
+  // A fan of lines from one corner and nested rectangles, a colour each.
+  for (int i = 0; i <= 30; ++i) {
+    setcolor(1 + i % 15);
+    line(24, 180, 24 + i * 9, 330);
+    line(24, 180, 300, 180 + i * 5);
+  }
+  for (int i = 0; i < 12; ++i) {
+    setcolor(15 - i);
+    rectangle(340 + i * 6, 180 + i * 6, 616 - i * 6, 330 - i * 6);
+  }
+  setcolor(LIGHTGREEN);
+  outtextxy(24, 350, "DEFAULT_FONT: The quick brown fox jumps over the lazy dog. 0123456789");
+  setcolor(YELLOW);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+  outtextxy(24, 366, "8x8 at size 2 \x1E\x1F");
+  setcolor(LIGHTCYAN);
+  settextstyle(GOTHIC_FONT, HORIZ_DIR, 2);
+  outtextxy(24, 392, "GOTHIC_FONT at size 2");
+  setcolor(LIGHTGRAY);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  outtextxy(24, 428, "Esc ends the demo, Tab shows the widgets. Space sounds a tone.");
+  outtextxy(24, 440, "A left click marks the spot.");
+  outtextxy(24, 452, "Last key code:");
+}
 
-// The shell's softened greys, so that the bevels look here as they do there.
-constexpr Grey SOFT_GREYS[] = {{DARKGRAY, 36}, {LIGHTGRAY, 38}, {WHITE, 52}};
+void show_key(uint16_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", code);
+  HiddenPointer hidden;
+  setfillstyle(SOLID_FILL, BLACK);
+  bar(KEY_FIELD_LEFT, KEY_FIELD_TOP, KEY_FIELD_LEFT + 80, KEY_FIELD_TOP + 8);
+  setcolor(WHITE);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  outtextxy(KEY_FIELD_LEFT, KEY_FIELD_TOP, text);
+}
+
+void mark_spot(int x, int y) {
+  HiddenPointer hidden;
+  setfillstyle(SOLID_FILL, YELLOW);
+  bar(x - 3, y - 3, x + 3, y + 3);
+}
 
 struct Caption {
   int16_t x1, y1, x2, y2;
@@ -60,22 +116,6 @@ constexpr const char* ROW_NAMES[] = {"plain", "engraved"};
 constexpr const char* ANTIALIAS_LABELS[] = {"Off", "0.1", "0.2", "0.3"};
 constexpr const char* DRIVE_LABELS[] = {"A", "C", "D"};
 
-// A text line on a sunken panel at the bottom.
-class StatusLine {
- public:
-  void show(const char* text) {
-    panel.draw();
-    HiddenPointer hidden;
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
-    settextjustify(LEFT_TEXT, CENTER_TEXT);
-    setcolor(BLACK);
-    outtextxy(panel.x1 + 8, panel.y1 + (panel.y2 - panel.y1) / 2, text);
-  }
-
- private:
-  Panel panel{nullptr, 6, 446, 632, 472, 1, LIGHTGRAY, BLACK};
-};
-
 class Gallery {
  public:
   Gallery() {
@@ -99,7 +139,6 @@ class Gallery {
       HiddenPointer hidden;
       for (const Caption& c : CAPTIONS)
         RadioGroup::draw_caption(nullptr, c.x1, c.y1, c.x2, c.y2, c.text, BLACK);
-      settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
       settextjustify(LEFT_TEXT, TOP_TEXT);
       setcolor(BLACK);
       for (int row = 0; row < 2; ++row) outtextxy(236, ROW_TOPS[row] + 48, ROW_NAMES[row]);
@@ -108,7 +147,7 @@ class Gallery {
       for (auto& button : row) button->draw();
     antialias.draw();
     drives.draw();
-    status.show("Click anything. Esc ends the gallery.");
+    show_status("Click anything. Tab: the platform page. Esc ends the demo.");
   }
 
   // A left press, offered to one widget after the other until one takes it.
@@ -120,24 +159,30 @@ class Gallery {
           button->flash();
           std::snprintf(text, sizeof text, "Button \"%s\", %s", button->label.c_str(),
                         ROW_NAMES[row]);
-          status.show(text);
-          return;
+          return show_status(text);
         }
     if (int16_t chosen = antialias.handle_click(event)) {
       std::snprintf(text, sizeof text, "Antialiasing: %s", ANTIALIAS_LABELS[chosen - 1]);
-      status.show(text);
-      return;
+      return show_status(text);
     }
     if (int16_t chosen = drives.handle_click(event)) {
       std::snprintf(text, sizeof text, "Drive %s:", DRIVE_LABELS[chosen - 1]);
-      status.show(text);
+      return show_status(text);
     }
   }
 
-  // false when the key ends the gallery.
-  bool key(Event event) { return event.key.code != ESC; }
+  void key(Event) {}
 
  private:
+  void show_status(const char* text) {
+    status.draw();
+    HiddenPointer hidden;
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+    settextjustify(LEFT_TEXT, CENTER_TEXT);
+    setcolor(BLACK);
+    outtextxy(status.x1 + 8, status.y1 + (status.y2 - status.y1) / 2, text);
+  }
+
   Panel background{nullptr, 0, 0, 639, 479, 0, DARKGRAY, BLACK};
   Button title{nullptr,      6, 6,       631,  33, "LUMIDESK widget gallery", 0,
                PLACE_CENTER, 0, MAGENTA, BLACK};
@@ -148,14 +193,24 @@ class Gallery {
                        ANTIALIAS_LABELS, PLACE_RIGHT, 0,   RED, LIGHTGRAY, BLACK};
   RadioGroup drives{nullptr,      494,          290, 610, 330,       3,    3,
                     DRIVE_LABELS, PLACE_CENTER, 1,   RED, LIGHTGRAY, BLACK};
-  StatusLine status;
+  Panel status{nullptr, 6, 446, 632, 472, 1, LIGHTGRAY, BLACK};
 };
 
-void soften_palette() {
+struct Grey {
+  int entry;
+  int soft, vga;  // red, green and blue, 6-bit: the shell's level and the VGA's own
+};
+
+// The shell softens three greys; the gallery shows its bevels in them.
+constexpr Grey GREYS[] = {{DARKGRAY, 36, 21}, {LIGHTGRAY, 38, 42}, {WHITE, 52, 63}};
+
+void set_greys(bool soft) {
   palettetype palette;
   getpalette(&palette);
-  for (const Grey& grey : SOFT_GREYS)
-    setrgbpalette(palette.colors[grey.entry], grey.level, grey.level, grey.level);
+  for (const Grey& grey : GREYS) {
+    const int level = soft ? grey.soft : grey.vga;
+    setrgbpalette(palette.colors[grey.entry], level, level, level);
+  }
 }
 
 void leave() {
@@ -163,7 +218,7 @@ void leave() {
   closegraph();
 }
 
-int run_gallery() {
+int run_demo() {
   registerbgidriver(EGAVGA_driver);
   registerbgifont(gothic_font);
   int driver = VGA, mode = VGAHI;
@@ -174,7 +229,6 @@ int run_gallery() {
                  why && *why ? why : grapherrormsg(result));
     return 0;
   }
-  soften_palette();
   install_input();
   if (!input_queue) {
     closegraph();
@@ -185,9 +239,9 @@ int run_gallery() {
   set_close_handler(leave);
 
   Gallery gallery;
-  gallery.draw();
+  bool on_gallery = false;
+  draw_platform_page();
   input_mouse->show();
-
   // One press acts once: a held button does nothing more until it is let go.
   uint16_t latch = 0;
   for (;;) {
@@ -195,12 +249,29 @@ int run_gallery() {
     if (event.kind == EVENT_NONE) {
       release_time_slice();
     } else if (event.kind == EVENT_KEY) {
-      if (!gallery.key(event)) break;
+      const uint16_t code = event.key.code;
+      if (code == KEY_ESC) break;
+      if (code == KEY_TAB) {
+        on_gallery = !on_gallery;
+        HiddenPointer hidden;
+        cleardevice();
+        set_greys(on_gallery);
+        on_gallery ? gallery.draw() : draw_platform_page();
+      } else if (on_gallery) {
+        gallery.key(event);
+      } else if (code) {
+        show_key(code);
+        if (code == KEY_SPACE) {
+          sound(TONE_HZ);
+          delay(TONE_MS);
+          nosound();
+        }
+      }
     } else if (!(event.mouse.buttons & 1)) {
       latch = 0;
     } else if (!latch) {
       latch = 1;
-      gallery.click(event);
+      on_gallery ? gallery.click(event) : mark_spot(event.mouse.x, event.mouse.y);
     }
   }
   leave();
@@ -211,4 +282,4 @@ int run_gallery() {
 
 }  // namespace lmd
 
-int main() { lmd::exit(lmd::run_gallery()); }
+int main() { lmd::exit(lmd::run_demo()); }

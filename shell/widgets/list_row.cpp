@@ -42,9 +42,7 @@ void ListRow::show_text(const char* text) {
   const int fits = std::min(room, MAX_ROW_CHARACTERS);
 
   std::array<char, MAX_ROW_CHARACTERS + 1> shown{};
-  const size_t length = text ? strnlen(text, static_cast<size_t>(fits)) : 0;
-  std::memcpy(shown.data(), text ? text : "", length);
-  shown[length] = '\0';
+  if (text) std::memcpy(shown.data(), text, strnlen(text, static_cast<size_t>(fits)));
 
   moveto(left, centre);
   setcolor(text_color);
