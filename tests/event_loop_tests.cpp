@@ -105,14 +105,14 @@ TEST_F(EventLoopTest, RightAndMiddlePressesDoNothing) {
     }
   }
   EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
-  EXPECT_STREQ(lmd::render_settings.width_text, "100") << "the default, untouched";
+  EXPECT_STREQ(lmd::render_settings.width_text, "160") << "the default, untouched";
   EXPECT_EQ(path_shown(), "C:\\WORK");
   EXPECT_TRUE(machine().speaker().log().empty()) << "no button flashed";
 }
 
 TEST_F(EventLoopTest, PressesOnNothingAndOnTheScreensOwnFieldsDoNothing) {
   // Anything that started a line entry would take these keys.
-  type("Z");
+  type("z");
   key("Enter");
   ScreenArea before = read_area(vga(), 0, 0, 639, 479);
   const Point idle[] = {
@@ -288,7 +288,7 @@ class DriveChangeTest : public EventLoopTest {
     pc::MachineConfig config = EventLoopTest::config();
     config.drives.mappings = {{'A', floppy().string()},
                               {'C', drive.root().string()},
-                              {'D', other.root().string()}};
+                              {'D', other.work().string()}};
     config.script = pc::parse_input_script(script()).steps;
     return config;
   }
@@ -331,12 +331,13 @@ class NotReadyDriveTest : public DriveChangeTest {
 TEST_F(NotReadyDriveTest, GiveUpThenAgainAfterTheDiskIsIn) {
   shell_keyboard = lmd::getvect(0x09);
   lmd::setvect(0x09, insert_disk_then_key);
-  ScreenArea before = read_area(vga(), 150, 150, 489, 250);
+  // Below the drive group, whose clicked entry shows selected before the dialog opens.
+  ScreenArea before = read_area(vga(), 150, 166, 489, 250);
   // Esc and Enter do nothing in the dialog; e gives up.
   click_at(drive_entry(1));
   EXPECT_EQ(lmd::getdisk(), 2);
   EXPECT_EQ(path_shown(), "C:\\WORK");
-  EXPECT_EQ(read_area(vga(), 150, 150, 489, 250), before) << "the screen under the dialog is back";
+  EXPECT_EQ(read_area(vga(), 150, 166, 489, 250), before) << "the screen under the dialog is back";
 
   // The next key comes with the disk in: a tries again and the drive is entered.
   floppy_to_make = floppy();

@@ -41,14 +41,13 @@ class ShellBrowsingTest : public ::testing::Test {
       lmd_test::put_file(shell.root() / file);
     fs::create_directories(shell.root() / "WORK" / "OLD" / "EMPTY");
     fs::create_directories(shell.root() / "WORK" / ".git");
-    fs::create_directories(other.root());
   }
 
   std::string drives() const {
     return "A=" + (other.root() / "nofloppy").string() + ";C=" + shell.root().string() +
-           ";D=" + other.root().string();
+           ";D=" + other.work().string();
   }
-  fs::path host_of(char drive) const { return drive == 'D' ? other.root() : shell.root(); }
+  fs::path host_of(char drive) const { return drive == 'D' ? other.work() : shell.root(); }
   fs::path session_file() const { return shell.root() / "session.txt"; }
 
   // Every LMD.CFG under the two drives.
@@ -166,6 +165,7 @@ TEST_F(ShellBrowsingTest, TheDriveGroupWithOneFloppy) {
 std::vector<uint8_t> expected_message(const char* text) {
   pc::MachineScope scope(pc::headless_test_config());
   lmd::reset_graphics_library();
+  lmd::registerbgidriver(lmd::EGAVGA_driver);
   int driver = lmd::VGA, mode = lmd::VGAHI;
   lmd::initgraph(&driver, &mode, "");
   lmd::TextField field(nullptr, 155, 155, 484, 200, 1, lmd::RED, lmd::YELLOW);
@@ -185,10 +185,15 @@ TEST_F(ShellBrowsingTest, ADriveThatIsNotReadyIsNamedInTheDialog) {
   test::IndexedPng png;
   std::string error;
   ASSERT_TRUE(test::read_indexed_png(shot.string(), png, error)) << error;
-  std::vector<uint8_t> shown;
-  for (int y = 155; y <= 200; ++y)
-    for (int x = 155; x <= 484; ++x) shown.push_back(png.index(x, y));
-  EXPECT_EQ(shown, expected_message("Error: drive not ready on drive A:"));
+  std::vector<uint8_t> expected = expected_message("Error: drive not ready on drive A:");
+  int differing = 0;
+  std::string first;
+  for (int y = 155, i = 0; y <= 200; ++y)
+    for (int x = 155; x <= 484; ++x, ++i)
+      if (png.index(x, y) != expected[i] && differing++ == 0)
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                std::to_string(png.index(x, y)) + ", not " + std::to_string(expected[i]);
+  EXPECT_EQ(differing, 0) << "the message field differs first at " << first;
   // The box around it and its two buttons.
   EXPECT_EQ(png.index(152, 245), 7);
   EXPECT_EQ(png.index(205, 215), 7) << "E)rror";

@@ -215,6 +215,7 @@ struct MouseCase {
   std::string script;
   int exit_code;
   const char* line;  // LMD.CFG afterwards; null: no file
+  const char* where = "LMD.CFG";  // under C:\WORK
 };
 
 TEST_F(ShellEndToEndTest, TheMouse) {
@@ -244,7 +245,7 @@ TEST_F(ShellEndToEndTest, TheMouse) {
        steps({std::string("click ") + CHESS_ROW, "wait 10", "key F10"}), 1, DEFAULT_LINE},
       {"Enter opens the row a click moved the cursor to",
        steps({"click 100 100", "wait 10", "key Enter", "dblclick 100 55", "key F10"}), 1,
-       nullptr},
+       " +iKNIGHT.POV +oKNIGHT.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x", "OLD/LMD.CFG"},
       {"clicks on the fields start no entry",
        steps({"click 380 78", "click 380 106", "click 80 217", "click 80 242", "type 12",
               "key F10"}),
@@ -259,13 +260,10 @@ TEST_F(ShellEndToEndTest, TheMouse) {
     Outcome run = run_script(c.script);
     EXPECT_TRUE(run.exited(c.exit_code)) << c.name << ": " << run;
     if (c.line)
-      EXPECT_EQ(read_bytes(drive.option_file()), c.line) << c.name;
+      EXPECT_EQ(read_bytes(drive.work() / c.where), c.line) << c.name;
     else
       EXPECT_FALSE(fs::exists(drive.option_file())) << c.name;
   }
-  // The case that opened \OLD by Enter then chose its first scene.
-  EXPECT_EQ(read_bytes(drive.work() / "OLD" / "LMD.CFG"),
-            " +iKNIGHT.POV +oKNIGHT.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x");
 }
 
 TEST_F(ShellEndToEndTest, LineEntryThroughTheFourSmallButtons) {
