@@ -26,11 +26,12 @@ bool same_dos_name(std::string_view a, std::string_view b) {
 
 fs::path batch_path(const fs::path& directory) {
   std::error_code ignored;
+  if (fs::exists(fs::symlink_status(directory / START_BATCH_NAME, ignored)))
+    return directory / START_BATCH_NAME;
   for (fs::directory_iterator it(directory, ignored), end; !ignored && it != end;
        it.increment(ignored)) {
     std::string name = it->path().filename().string();
-    if (name != START_BATCH_NAME && same_dos_name(name, START_BATCH_NAME))
-      return directory / name;
+    if (same_dos_name(name, START_BATCH_NAME)) return directory / name;
   }
   return directory / START_BATCH_NAME;
 }
@@ -79,7 +80,8 @@ bool write_start_batch(const fs::path& directory, std::string_view text, std::st
   std::string temporary = target.string() + ".XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) {
-    error = "cannot create a file in " + fs::absolute(directory).string() + ": " + std::strerror(errno);
+    error = "cannot create a file in " + fs::absolute(directory).lexically_normal().string() +
+            ": " + std::strerror(errno);
     return false;
   }
   bool written = write_all(fd, text) && fchmod(fd, batch_mode(target)) == 0 && fsync(fd) == 0;

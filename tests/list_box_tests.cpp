@@ -50,7 +50,7 @@ Event on_row(int row) { return click(120, row_middle(row)); }
 struct Items {
   explicit Items(int count) {
     for (int i = 1; i <= count; ++i) {
-      char name[16];
+      char name[24];
       std::snprintf(name, sizeof name, "ITEM%03d.POV", i);
       texts.emplace_back(name);
     }
@@ -70,8 +70,8 @@ struct Items {
 class ListBoxFixture : public test::GraphicsTest {
  protected:
   std::unique_ptr<ListBox> make(const Items& items, int16_t rows = 8, Widget* parent = nullptr) {
-    return std::make_unique<ListBox>(parent, LEFT, TOP, RIGHT, BOTTOM, items.data(),
-                                     items.count(), rows, DARKGRAY, WHITE);
+    return std::make_unique<ListBox>(parent, LEFT, TOP, RIGHT, BOTTOM, items.data(), items.count(),
+                                     rows, DARKGRAY, WHITE);
   }
   std::vector<uint8_t> screen() {
     return {vga().pixels(), vga().pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT};
@@ -150,10 +150,9 @@ TEST_F(ListBoxLayoutTest, ChildrenLieWhereTheTablePutsThem) {
     EXPECT_EQ(rect_of(*box->trough), at(16, 48, 36, 38 + 15 * v + 12));
     EXPECT_EQ(rect_of(*box->up_button), at(16, 48, 36, 63));
     EXPECT_EQ(rect_of(*box->down_button), at(16, 38 + 15 * v - 3, 36, 38 + 15 * v + 12));
-    for (Widget* child : {static_cast<Widget*>(box->row_area.get()),
-                          static_cast<Widget*>(box->trough.get()),
-                          static_cast<Widget*>(box->up_button.get()),
-                          static_cast<Widget*>(box->down_button.get())})
+    for (Widget* child :
+         {static_cast<Widget*>(box->row_area.get()), static_cast<Widget*>(box->trough.get()),
+          static_cast<Widget*>(box->up_button.get()), static_cast<Widget*>(box->down_button.get())})
       EXPECT_EQ(child->parent, parent);
     EXPECT_EQ(box->row_area->sunken, 1);
     EXPECT_EQ(box->row_area->fill_color, CYAN);
@@ -211,8 +210,8 @@ struct SequenceCase {
 std::vector<Step> downs(int n, int16_t top = 0) {
   std::vector<Step> steps;
   for (int i = 1; i <= n; ++i)
-    steps.push_back({key(KEY_DOWN), static_cast<int16_t>(top + i + 1), top,
-                     static_cast<int16_t>(i), 0});
+    steps.push_back(
+        {key(KEY_DOWN), static_cast<int16_t>(top + i + 1), top, static_cast<int16_t>(i), 0});
   return steps;
 }
 
@@ -260,9 +259,7 @@ const std::vector<SequenceCase>& sequence_cases() {
        20,
        5,
        {{UP_BUTTON, 5, 4, 0, 0, true}, {DOWN_BUTTON, 6, 4, 1, 0, true}}},
-      {"Down on the last row with more below scrolls by one",
-       20,
-       0,
+      {"Down on the last row with more below scrolls by one", 20, 0,
        then(downs(7), {{key(KEY_DOWN), 9, 1, 7, 0}, {key(KEY_UP), 8, 1, 6, 0}})},
       {"Up at the first item and Down at the last change nothing",
        20,
@@ -318,15 +315,15 @@ const std::vector<SequenceCase>& sequence_cases() {
        20,
        0,
        {{key(KEY_DOWN), 2, 0, 1, 0},
-        {click(45, row_middle(3)), 2, 0, 1, 0},     // row area left of the rows
-        {click(191, row_middle(3)), 2, 0, 1, 0},    // and right of them
-        {click(100, 47), 2, 0, 1, 0},               // above the first row
-        {click(100, 169), 2, 0, 1, 0},              // below the last
-        {double_click(100, 169), 2, 0, 1, 0},       // a double click there chooses nothing
-        {click(26, 100), 2, 0, 1, 0},               // the trough between the buttons
-        {click(6, 38), 2, 0, 1, 0},                 // the list box's own corner
-        {click(200, 178), 2, 0, 1, 0},              // and the opposite one
-        {click(110, 174), 2, 0, 1, 0}}},            // its face below the rows
+        {click(45, row_middle(3)), 2, 0, 1, 0},   // row area left of the rows
+        {click(191, row_middle(3)), 2, 0, 1, 0},  // and right of them
+        {click(100, 47), 2, 0, 1, 0},             // above the first row
+        {click(100, 169), 2, 0, 1, 0},            // below the last
+        {double_click(100, 169), 2, 0, 1, 0},     // a double click there chooses nothing
+        {click(26, 100), 2, 0, 1, 0},             // the trough between the buttons
+        {click(6, 38), 2, 0, 1, 0},               // the list box's own corner
+        {click(200, 178), 2, 0, 1, 0},            // and the opposite one
+        {click(110, 174), 2, 0, 1, 0}}},          // its face below the rows
       {"clicks outside return 0 and change nothing",
        20,
        0,
@@ -410,8 +407,8 @@ TEST_F(ListBoxEventTest, EmptyListTakesNoEvent) {
   for (uint16_t chosen : {0, 1}) {
     box->chosen = chosen;
     for (const Event& event : {key(KEY_ENTER), key(KEY_DOWN), key(KEY_UP), key(KEY_PGDN),
-                               key(KEY_PGUP), key('x'), on_row(0), double_click(120, 55),
-                               UP_BUTTON, DOWN_BUTTON, click(100, 100), click(300, 300)}) {
+                               key(KEY_PGUP), key('x'), on_row(0), double_click(120, 55), UP_BUTTON,
+                               DOWN_BUTTON, click(100, 100), click(300, 300)}) {
       EXPECT_EQ(box->handle_event(event), 0);
       EXPECT_EQ(box->chosen, chosen);
       EXPECT_EQ(box->top, 0);
@@ -500,7 +497,8 @@ TEST_F(ListBoxDrawingTest, LongItemsStayInsideTheirRows) {
     for (int x = 0; x < pc::SCREEN_WIDTH; ++x) {
       const bool in_rows = x >= ROW_LEFT && x <= ROW_RIGHT && y >= row_top(0) && y <= row_bottom(1);
       if (in_rows) continue;
-      ASSERT_EQ(at(x, y), without_text[y * pc::SCREEN_WIDTH + x]) << "at (" << x << ", " << y << ")";
+      ASSERT_EQ(at(x, y), without_text[y * pc::SCREEN_WIDTH + x])
+          << "at (" << x << ", " << y << ")";
     }
 }
 
@@ -526,8 +524,8 @@ TEST_F(ListBoxDrawingTest, OnlyChangedRowsAreRepainted) {
       {"a key that is not the list's", {}, key(27), {}},
       {"a click in the trough", {}, click(26, 100), {}},
       {"Down at the last item", std::vector<Event>(5, key(KEY_PGDN)), key(KEY_DOWN), {}},
-      {"Down on the last visible row scrolls", std::vector<Event>(7, key(KEY_DOWN)),
-       key(KEY_DOWN), all_rows},
+      {"Down on the last visible row scrolls", std::vector<Event>(7, key(KEY_DOWN)), key(KEY_DOWN),
+       all_rows},
       {"PgDn scrolls", {}, key(KEY_PGDN), all_rows},
       {"PgUp with the cursor kept", {key(KEY_PGDN), key(KEY_DOWN)}, key(KEY_PGUP), all_rows},
   };
@@ -538,9 +536,7 @@ TEST_F(ListBoxDrawingTest, OnlyChangedRowsAreRepainted) {
     for (const Event& event : c.before) box->handle_event(event);
     box->draw();
     for (int row = 0; row < 8; ++row) putpixel(ROW_RIGHT - 3, row_top(row) + 2, MAGENTA);
-    const struct {
-      int x, y;
-    } others[] = {{LEFT + 4, TOP + 60}, {26, 100}, {44, 100}, {40, 170}};
+    const struct { int x, y; } others[] = {{LEFT + 4, TOP + 60}, {26, 100}, {44, 100}, {40, 170}};
     for (const auto& p : others) putpixel(p.x, p.y, MAGENTA);
     box->handle_event(c.event);
     std::vector<int> repainted;
@@ -564,14 +560,10 @@ TEST_F(ListBoxLimitsTest, CountsAreHeldToTheArrays) {
     int16_t expected_rows;
   };
   const Case cases[] = {
-      {"500 items", 500, 500, 8, 500, 8},
-      {"501 items", 501, 501, 8, 500, 8},
-      {"600 items", 600, 600, 8, 500, 8},
-      {"a negative count", 5, -1, 8, 0, 8},
-      {"no rows", 5, 5, 0, 5, 1},
-      {"negative rows", 5, 5, -4, 5, 1},
-      {"10 rows", 20, 20, 10, 20, 10},
-      {"11 rows", 20, 20, 11, 20, 10},
+      {"500 items", 500, 500, 8, 500, 8}, {"501 items", 501, 501, 8, 500, 8},
+      {"600 items", 600, 600, 8, 500, 8}, {"a negative count", 5, -1, 8, 0, 8},
+      {"no rows", 5, 5, 0, 5, 1},         {"negative rows", 5, 5, -4, 5, 1},
+      {"10 rows", 20, 20, 10, 20, 10},    {"11 rows", 20, 20, 11, 20, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -601,7 +593,7 @@ TEST_F(ListBoxLimitsTest, SetItemsHoldsTopOnAnItem) {
     int16_t top;
     int16_t expected_top;
   };
-  const Case cases[] = {{20, 0, 0},   {20, 12, 12},     {20, 19, 19},    {20, 20, 19},
+  const Case cases[] = {{20, 0, 0},    {20, 12, 12},    {20, 19, 19},    {20, 20, 19},
                         {20, 300, 19}, {20, -1, 0},     {20, -32768, 0}, {0, 5, 0},
                         {1, 1, 0},     {500, 499, 499}, {3, 2, 2}};
   for (const Case& c : cases) {

@@ -312,6 +312,17 @@ TEST_F(RadioGroupClickTest, ClicksSelectFlashAndRepaint) {
   }
 }
 
+TEST_F(RadioGroupClickTest, ASelectionSetFromOutsideTheGroupIsNotRepainted) {
+  const int16_t strays[] = {-1, 4, RADIO_MAX_BUTTONS, 32767};
+  for (int16_t stray : strays) {
+    SCOPED_TRACE(stray);
+    group.selected = stray;
+    EXPECT_EQ(group.handle_click(left_press(327, 232)), 2);
+    EXPECT_EQ(group.selected, 1);
+    EXPECT_EQ(at(327, CENTRES_Y[1]), YELLOW);
+  }
+}
+
 TEST_F(RadioGroupClickTest, DrawShowsNoButtonSelected) {
   ASSERT_EQ(group.handle_click(left_press(327, 248)), 3);
   group.draw();

@@ -43,9 +43,9 @@ ListBox::ListBox(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                          s16(y1 + 15 * v + 12), 1, ROW_FILL, ROW_TEXT);
   trough = std::make_unique<TextField>(parent, s16(x1 + 10), s16(y1 + 10), s16(x1 + 30),
                                        s16(y1 + 15 * v + 12), 1, DARKGRAY, BLACK);
-  up_button = std::make_unique<Button>(parent, s16(x1 + 10), s16(y1 + 10), s16(x1 + 30),
-                                       s16(y1 + 25), UP_LABEL, 1, PLACE_CENTER, 0, LIGHTGRAY,
-                                       BLACK);
+  up_button =
+      std::make_unique<Button>(parent, s16(x1 + 10), s16(y1 + 10), s16(x1 + 30), s16(y1 + 25),
+                               UP_LABEL, 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK);
   down_button = std::make_unique<Button>(parent, s16(x1 + 10), s16(y1 + 15 * v - 3), s16(x1 + 30),
                                          s16(y1 + 15 * v + 12), DOWN_LABEL, 1, PLACE_CENTER, 0,
                                          LIGHTGRAY, BLACK);
@@ -145,12 +145,23 @@ bool ListBox::handle_click(Event event) {
 
 bool ListBox::handle_key(uint16_t code) {
   switch (code) {
-    case KEY_ENTER: chosen = 1; break;
-    case KEY_UP: move_up(); break;
-    case KEY_DOWN: move_down(); break;
-    case KEY_PGUP: page_up(); break;
-    case KEY_PGDN: page_down(); break;
-    default: return false;
+    case KEY_ENTER:
+      chosen = 1;
+      break;
+    case KEY_UP:
+      move_up();
+      break;
+    case KEY_DOWN:
+      move_down();
+      break;
+    case KEY_PGUP:
+      page_up();
+      break;
+    case KEY_PGDN:
+      page_down();
+      break;
+    default:
+      return false;
   }
   return true;
 }
