@@ -286,9 +286,8 @@ class DriveChangeTest : public EventLoopTest {
  protected:
   pc::MachineConfig config() const override {
     pc::MachineConfig config = EventLoopTest::config();
-    config.drives.mappings = {{'A', floppy().string()},
-                              {'C', drive.root().string()},
-                              {'D', other.work().string()}};
+    config.drives.mappings = {
+        {'A', floppy().string()}, {'C', drive.root().string()}, {'D', other.work().string()}};
     config.script = pc::parse_input_script(script()).steps;
     return config;
   }
@@ -372,11 +371,14 @@ TEST_F(EventLoopDeathTest, RenderAndPreviewFlashTheirButtonFirstAndQuitDoesNot) 
     int exit_code;
   };
   const Case cases[] = {
-      {"Esc", "Esc", false, {}, 0},           {"Alt-E", "e", true, {}, 0},
+      {"Esc", "Esc", false, {}, 0},
+      {"Alt-E", "e", true, {}, 0},
       {"exit button", nullptr, false, EXIT_BUTTON, 0},
-      {"F10", "F10", false, {}, 1},           {"Alt-R", "r", true, {}, 1},
+      {"F10", "F10", false, {}, 1},
+      {"Alt-R", "r", true, {}, 1},
       {"render button", nullptr, false, RENDER_BUTTON, 1},
-      {"F9", "F9", false, {}, 2},             {"Alt-P", "p", true, {}, 2},
+      {"F9", "F9", false, {}, 2},
+      {"Alt-P", "p", true, {}, 2},
       {"preview button", nullptr, false, {554, 359}, 2},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,16 @@ struct BrowseCase {
   int exit_code;
   const char* file;  // where LMD.CFG is, under the drive's host directory; null: none
   const char* line;
-  char drive;               // the DOS current drive afterwards
-  const char* directory;    // and its current directory
+  char drive;             // the DOS current drive afterwards
+  const char* directory;  // and its current directory
 };
 
 class ShellBrowsingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // C:\ holds ROOT.POV, SUB and WORK; the shell starts in C:\WORK.
-    for (const char* file : {"ROOT.POV", "WORK/CHESS.POV", "WORK/_TEST.POV", "WORK/notes.txt",
-                             "SUB/.hidden.POV"})
+    for (const char* file :
+         {"ROOT.POV", "WORK/CHESS.POV", "WORK/_TEST.POV", "WORK/notes.txt", "SUB/.hidden.POV"})
       lmd_test::put_file(shell.root() / file);
     fs::create_directories(shell.root() / "WORK" / "OLD" / "EMPTY");
     fs::create_directories(shell.root() / "WORK" / ".git");
@@ -97,8 +98,7 @@ TEST_F(ShellBrowsingTest, TheSortedListOpensEachEntry) {
        "\\WORK\\OLD"},
       {"row 5 is _TEST.POV", "dblclick 100 115\nkey F9\n", 2, "WORK/LMD.CFG",
        " +i_TEST.POV +o_TEST.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x", 'C', "\\WORK"},
-      {"no row 6", "dblclick 100 130\nkey F10\n", 1, "WORK/LMD.CFG", DEFAULT_LINE, 'C',
-       "\\WORK"},
+      {"no row 6", "dblclick 100 130\nkey F10\n", 1, "WORK/LMD.CFG", DEFAULT_LINE, 'C', "\\WORK"},
       {"Down and Enter", "key Down\nkey Down\nkey Down\nkey Enter\nkey F10\n", 1,
        "WORK/OLD/LMD.CFG", DEFAULT_LINE, 'C', "\\WORK\\OLD"},
   };
@@ -112,12 +112,12 @@ TEST_F(ShellBrowsingTest, RootAndParentButtonsAndEmptyDirectories) {
        "SUB/LMD.CFG", DEFAULT_LINE, 'C', "\\SUB"},
       {"the parent of the root is the root", "click 240 155\nclick 240 155\nkey F10\n", 1,
        "LMD.CFG", DEFAULT_LINE, 'C', "\\"},
-      {"the root button", "dblclick 100 100\nclick 240 134\nkey F10\n", 1, "LMD.CFG",
-       DEFAULT_LINE, 'C', "\\"},
+      {"the root button", "dblclick 100 100\nclick 240 134\nkey F10\n", 1, "LMD.CFG", DEFAULT_LINE,
+       'C', "\\"},
       // C:\WORK\OLD\EMPTY lists \. and \.. only.
       {"a directory of nothing but \\. and \\..",
-       "dblclick 100 100\ndblclick 100 85\ndblclick 100 85\nkey F10\n", 1,
-       "WORK/OLD/EMPTY/LMD.CFG", DEFAULT_LINE, 'C', "\\WORK\\OLD\\EMPTY"},
+       "dblclick 100 100\ndblclick 100 85\ndblclick 100 85\nkey F10\n", 1, "WORK/OLD/EMPTY/LMD.CFG",
+       DEFAULT_LINE, 'C', "\\WORK\\OLD\\EMPTY"},
       // D:\ holds nothing at all.
       {"an empty root", "click 341 145\nkey Enter\ndblclick 100 55\nkey Down\nkey F10\n", 1,
        "LMD.CFG", DEFAULT_LINE, 'D', "\\"},
@@ -127,10 +127,10 @@ TEST_F(ShellBrowsingTest, RootAndParentButtonsAndEmptyDirectories) {
 
 TEST_F(ShellBrowsingTest, QuitRestoresTheStartDirectoryRenderStaysWhereTheUserWent) {
   const BrowseCase cases[] = {
-      {"Esc after browsing", "dblclick 100 100\nclick 341 145\nkey Esc\n", 0, nullptr, nullptr,
-       'C', "\\WORK"},
-      {"the exit button after browsing", "click 240 134\nclick 554 428\n", 0, nullptr, nullptr,
-       'C', "\\WORK"},
+      {"Esc after browsing", "dblclick 100 100\nclick 341 145\nkey Esc\n", 0, nullptr, nullptr, 'C',
+       "\\WORK"},
+      {"the exit button after browsing", "click 240 134\nclick 554 428\n", 0, nullptr, nullptr, 'C',
+       "\\WORK"},
       {"render after browsing", "dblclick 100 100\nclick 554 289\n", 1, "WORK/OLD/LMD.CFG",
        DEFAULT_LINE, 'C', "\\WORK\\OLD"},
       {"preview on another drive", "click 341 145\nkey Alt+P\n", 2, "LMD.CFG", DEFAULT_LINE, 'D',
@@ -142,8 +142,7 @@ TEST_F(ShellBrowsingTest, QuitRestoresTheStartDirectoryRenderStaysWhereTheUserWe
 TEST_F(ShellBrowsingTest, TheDriveGroupWithOneFloppy) {
   // The group shows A:, C:, D:; its second entry is C:, which keeps its directory.
   const BrowseCase cases[] = {
-      {"the third entry is D:", "click 341 145\nkey F10\n", 1, "LMD.CFG", DEFAULT_LINE, 'D',
-       "\\"},
+      {"the third entry is D:", "click 341 145\nkey F10\n", 1, "LMD.CFG", DEFAULT_LINE, 'D', "\\"},
       {"the second entry is C:", "dblclick 100 100\nclick 341 145\nclick 315 145\nkey F10\n", 1,
        "WORK/OLD/LMD.CFG", DEFAULT_LINE, 'C', "\\WORK\\OLD"},
       {"A: is not ready: Esc and Enter do nothing, e gives up",
@@ -179,21 +178,21 @@ std::vector<uint8_t> expected_message(const char* text) {
 
 TEST_F(ShellBrowsingTest, ADriveThatIsNotReadyIsNamedInTheDialog) {
   fs::path shot = shell.root() / "dialog.png";
-  Outcome run = shell.run("click 289 145\nshot " + shot.string() + "\nkey e\nkey Esc\n", {}, {},
-                          drives());
+  Outcome run =
+      shell.run("click 289 145\nshot " + shot.string() + "\nkey e\nkey Esc\n", {}, {}, drives());
   ASSERT_TRUE(run.exited(0)) << run;
   test::IndexedPng png;
   std::string error;
   ASSERT_TRUE(test::read_indexed_png(shot.string(), png, error)) << error;
   std::vector<uint8_t> expected = expected_message("Error: drive not ready on drive A:");
   int differing = 0;
-  std::string first;
+  std::ostringstream first;
   for (int y = 155, i = 0; y <= 200; ++y)
     for (int x = 155; x <= 484; ++x, ++i)
       if (png.index(x, y) != expected[i] && differing++ == 0)
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                std::to_string(png.index(x, y)) + ", not " + std::to_string(expected[i]);
-  EXPECT_EQ(differing, 0) << "the message field differs first at " << first;
+        first << "(" << x << ", " << y << ") is " << int{png.index(x, y)} << ", not "
+              << int{expected[i]};
+  EXPECT_EQ(differing, 0) << "the message field differs first at " << first.str();
   // The box around it and its two buttons.
   EXPECT_EQ(png.index(152, 245), 7);
   EXPECT_EQ(png.index(205, 215), 7) << "E)rror";

@@ -88,8 +88,8 @@ TEST_F(ShellEndToEndTest, AnUnwritableOptionFileKeepsTheShellRunning) {
   fs::create_directory(drive.option_file());
   // Each failed write shows a notice that the next key closes.
   fs::path shot = drive.root() / "notice.png";
-  Outcome run = run_script("key F10\nshot " + shot.string() +
-                           "\nkey Space\nkey F9\nkey Space\nkey Esc\n");
+  Outcome run =
+      run_script("key F10\nshot " + shot.string() + "\nkey Space\nkey F9\nkey Space\nkey Esc\n");
   EXPECT_TRUE(run.exited(0)) << run;
   EXPECT_EQ(run.error_output.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << run;
   EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 2) << run;
@@ -183,11 +183,10 @@ std::string steps(std::initializer_list<std::string> lines) {
 
 TEST_F(ShellEndToEndTest, TheWorkedExamplesOfRenderAndPreview) {
   lmd_test::put_file(drive.work() / "CHESS.POV");
-  const std::string chosen = steps({std::string("dblclick ") + CHESS_ROW,
-                                    std::string("click ") + TARGA,
-                                    std::string("click ") + RES_320,
-                                    std::string("click ") + AA_HIGH,
-                                    std::string("click ") + SHOW_ALL});
+  const std::string chosen =
+      steps({std::string("dblclick ") + CHESS_ROW, std::string("click ") + TARGA,
+             std::string("click ") + RES_320, std::string("click ") + AA_HIGH,
+             std::string("click ") + SHOW_ALL});
   const char* render = " +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x";
   const char* preview = " +iCHESS.POV +oCHESS.TGA +w320 +h200 -a +q2 -f -v +d +b30 +c +p +x";
   struct Case {
@@ -215,7 +214,7 @@ struct MouseCase {
   const char* name;
   std::string script;
   int exit_code;
-  const char* line;  // LMD.CFG afterwards; null: no file
+  const char* line;               // LMD.CFG afterwards; null: no file
   const char* where = "LMD.CFG";  // under C:\WORK
 };
 
@@ -248,8 +247,8 @@ TEST_F(ShellEndToEndTest, TheMouse) {
        steps({"click 100 100", "wait 10", "key Enter", "dblclick 100 55", "key F10"}), 1,
        " +iKNIGHT.POV +oKNIGHT.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x", "OLD/LMD.CFG"},
       {"clicks on the fields start no entry",
-       steps({"click 380 78", "click 380 106", "click 80 217", "click 80 242", "type 12",
-              "key F10"}),
+       steps(
+           {"click 380 78", "click 380 106", "click 80 217", "click 80 242", "type 12", "key F10"}),
        1, DEFAULT_LINE},
       {"Esc quits without a file", steps({std::string("click ") + RES_640x480, "key Esc"}), 0,
        nullptr},

@@ -244,9 +244,14 @@ void do_preview() {
 
 void dispatch_event(Event e) {
   switch (e.kind) {
-    case EVENT_MOUSE: dispatch_mouse(main_screen, e); break;
-    case EVENT_KEY: dispatch_key(main_screen, e); break;
-    default: break;
+    case EVENT_MOUSE:
+      dispatch_mouse(main_screen, e);
+      break;
+    case EVENT_KEY:
+      dispatch_key(main_screen, e);
+      break;
+    default:
+      break;
   }
 }
 

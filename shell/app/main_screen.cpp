@@ -25,15 +25,14 @@ struct OptionGroupLayout {
   const char* caption;
 };
 
-constexpr OptionGroupLayout ANTIALIAS_LAYOUT = {{320, 210, 335, 270}, {310, 190, 450, 280},
-                                                "Antialiasing"};
-constexpr OptionGroupLayout RESOLUTION_LAYOUT = {{30, 275, 45, 370}, {20, 190, 130, 380},
-                                                 "Resolution"};
+constexpr OptionGroupLayout ANTIALIAS_LAYOUT = {
+    {320, 210, 335, 270}, {310, 190, 450, 280}, "Antialiasing"};
+constexpr OptionGroupLayout RESOLUTION_LAYOUT = {
+    {30, 275, 45, 370}, {20, 190, 130, 380}, "Resolution"};
 constexpr OptionGroupLayout QUALITY_LAYOUT = {{150, 210, 165, 300}, {140, 190, 300, 310}, "Show"};
-constexpr OptionGroupLayout OUTPUT_LAYOUT = {{320, 310, 335, 370}, {310, 290, 450, 380},
-                                             "Output"};
-constexpr OptionGroupLayout DISPLAY_LAYOUT = {{150, 340, 165, 370}, {140, 320, 300, 380},
-                                              "Display"};
+constexpr OptionGroupLayout OUTPUT_LAYOUT = {{320, 310, 335, 370}, {310, 290, 450, 380}, "Output"};
+constexpr OptionGroupLayout DISPLAY_LAYOUT = {
+    {150, 340, 165, 370}, {140, 320, 300, 380}, "Display"};
 
 template <typename Row, size_t N>
 std::array<const char*, N> labels_of(const Row (&table)[N]) {
@@ -56,14 +55,12 @@ void draw_option_group(std::optional<RadioGroup>& group, const OptionGroupLayout
 
 // A small square button with an engraved one- or two-character label.
 void make_small_button(std::optional<Button>& button, Rect r, const char* label) {
-  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, 1, PLACE_CENTER, RAISED, LIGHTGRAY,
-                 BLACK);
+  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, 1, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK);
 }
 
 // One of the three big buttons of the right panel: a white label over a black shadow.
 void make_action_button(std::optional<Button>& button, Rect r, const char* label) {
-  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, 0, PLACE_CENTER, RAISED, LIGHTGRAY,
-                 BLACK);
+  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, 0, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK);
 }
 
 void make_field(std::optional<EditField>& field, Rect r) {
@@ -156,8 +153,8 @@ void draw_static_screen() {
 
 void build_scene_list() {
   MainScreen& s = main_screen;
-  s.scene_list.emplace(nullptr, 6, 38, 200, 178, dir_entries, dir_count, SCENE_LIST_ROWS,
-                       DARKGRAY, WHITE);
+  s.scene_list.emplace(nullptr, 6, 38, 200, 178, dir_entries, dir_count, SCENE_LIST_ROWS, DARKGRAY,
+                       WHITE);
   scene_list = &*s.scene_list;
   s.scene_list->draw();
 }
