@@ -10,7 +10,6 @@
 #include "shell/app/option_file.h"
 #include "shell/app/press_latch.h"
 #include "shell/app/render_settings.h"
-#include "shell/app/text_copy.h"
 #include "shell/input/event_queue.h"
 #include "shell/platform/bios.h"
 
@@ -213,10 +212,7 @@ void open_entry(int16_t n) {
   if (n < 1 || n > dir_count) return;
   const char* entry = dir_entries[n - 1];
   if (entry[0] == '\\') {
-    // The table is freed and read again by the change, so the name is copied first.
-    char directory[256];
-    copy_text(directory, entry + 1);
-    change_directory(directory);
+    change_directory(entry + 1);
     return;
   }
   main_screen.scene_field->show_text(entry);
