@@ -160,6 +160,16 @@ TEST_F(ShellBrowsingTest, TheDriveGroupWithOneFloppy) {
   for (const BrowseCase& c : cases) check(c);
 }
 
+TEST_F(ShellBrowsingTest, WithoutAMouseDriverTheKeyboardDoesItAll) {
+  // The click on D: and the one on 640x480 reach nothing; the keys open \OLD.
+  Outcome run = shell.run(
+      "click 341 145\nkey Down\nkey Down\nkey Down\nkey Enter\n"
+      "click 37 330\nkey F10\n",
+      {"LMD_MOUSE=none"}, {}, drives());
+  EXPECT_TRUE(run.exited(1)) << run;
+  EXPECT_EQ(read_bytes(shell.work() / "OLD" / "LMD.CFG"), DEFAULT_LINE);
+}
+
 // The message the dialog shows, drawn by this process as the dialog draws its message field.
 std::vector<uint8_t> expected_message(const char* text) {
   pc::MachineScope scope(pc::headless_test_config());

@@ -94,8 +94,8 @@ class ShellWindowTest : public ::testing::Test {
     for (auto deadline = Clock::now() + LIMIT; Clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
       fs::path output = shell.root() / "search.txt";
-      ChildProcess search(
-          tool_options({"xdotool", "search", "--name", "LUMIDESK"}, display, output));
+      ChildProcess search(tool_options({"xdotool", "search", "--onlyvisible", "--name", "LUMIDESK"},
+                                       display, output));
       search.wait_for(LIMIT);
       std::string text = lmd_test::read_bytes(output);
       if (!text.empty()) return text.substr(0, text.find('\n'));
@@ -122,7 +122,8 @@ TEST_F(ShellWindowTest, RealClicksChooseASceneAndAResolutionAndF10Renders) {
   xdotool(
       {"mousemove", "--window", id, "100", "55", "click", "--repeat", "2", "--delay", "60", "1"});
   xdotool({"mousemove", "--window", id, "37", "330", "click", "1"});
-  xdotool({"key", "--window", id, "F10"});
+  // The key goes to the window under the pointer, as the X server sends it.
+  xdotool({"key", "F10"});
   lmd_test::ChildOutcome run = lmd->wait();
   EXPECT_TRUE(run.exited(1)) << run;
   EXPECT_EQ(lmd_test::read_bytes(shell.work() / "LMD.CFG"),
