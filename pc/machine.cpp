@@ -76,6 +76,12 @@ Machine* boot_from_environment() {
   current_machine = booted;
   booted->route_interrupt_signal();
   std::atexit(shutdown_current);
+  if (booted->scripts_used_up()) {
+    // So that a start batch that loops on the program ends.
+    std::fprintf(stderr, "%s: LMD_INPUT: all %zu scripts have been played; ending at once\n",
+                 program_name(), config.scripts.size());
+    booted->exit_process(0);
+  }
   return booted;
 }
 
@@ -99,7 +105,26 @@ Machine::Machine(const MachineConfig& config)
   // Equipment word: floppies present, bits 6-7 their count - 1, 80x25 colour video.
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);
-  if (!config.script.empty()) script_ = std::make_unique<ScriptPlayer>(config.script);
+  if (config_.scripts.size() > 1 && !config_.session_file.empty()) choose_session_script();
+  if (!config_.script.empty()) script_ = std::make_unique<ScriptPlayer>(config_.script);
+}
+
+// The n-th start in a session plays the n-th script. The count is saved at once, so a
+// start that never reaches its exit still uses its script up.
+void Machine::choose_session_script() {
+  DosSession session;
+  std::string error;
+  if (!read_dos_session(config_.session_file, session, error)) session.scripts_played = 0;
+  if (session.scripts_played >= config_.scripts.size()) {
+    scripts_used_up_ = true;
+    config_.script.clear();
+    return;
+  }
+  config_.script = config_.scripts[session.scripts_played];
+  DosSession now = capture_dos_session(drives_);
+  now.scripts_played = session.scripts_played + 1;
+  if (!write_dos_session(config_.session_file, now, error))
+    std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
 
 Machine::~Machine() = default;

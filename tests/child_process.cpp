@@ -22,6 +22,14 @@ bool inherited(const std::string& entry) {
   return true;
 }
 
+// A variable the test gives replaces the inherited one of that name.
+bool given(const std::vector<std::string>& variables, const std::string& entry) {
+  std::string name = entry.substr(0, entry.find('=') + 1);
+  for (const std::string& variable : variables)
+    if (variable.rfind(name, 0) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ChildOutcome::exited(int code) const {
@@ -43,7 +51,7 @@ std::ostream& operator<<(std::ostream& out, const ChildOutcome& outcome) {
 ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry)
-    if (inherited(*entry)) env.emplace_back(*entry);
+    if (inherited(*entry) && !given(options_.variables, *entry)) env.emplace_back(*entry);
   env.insert(env.end(), options_.variables.begin(), options_.variables.end());
   std::vector<std::string> args = options_.argv;
   std::vector<char*> argv, envp;
@@ -54,15 +62,16 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
   std::string errors = (options_.errors.empty() ? options_.output : options_.errors).string();
   std::string output = options_.output.string();
   std::string directory = options_.directory.string();
+  std::string input = options_.input.string();
 
   pid_ = fork();
   if (pid_ == 0) {
-    int null = open("/dev/null", O_RDWR);
+    int in = open(input.c_str(), O_RDONLY);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = errors == output ? out : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null < 0 || out < 0 || err < 0) _exit(127);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-    dup2(null, 0);
+    dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     execvpe(argv[0], argv.data(), envp.data());

@@ -1,8 +1,8 @@
 #pragma once
 // A built program run as a child process for end-to-end tests: the test's environment less
-// the LMD_, display and SDL variables, plus the ones a test gives; standard input from
-// /dev/null; standard output and error into files. A child still running when its object
-// goes out of scope is killed, so no test leaves one behind.
+// the LMD_, display and SDL variables, plus the ones a test gives; standard input from a
+// file (/dev/null unless a test names one); standard output and error into files. A child
+// still running when its object goes out of scope is killed, so no test leaves one behind.
 #include <sys/types.h>
 
 #include <chrono>
@@ -17,7 +17,9 @@ namespace lmd_test {
 struct ChildOptions {
   std::vector<std::string> argv;               // argv[0] is looked up on PATH if it has no slash
   std::vector<std::string> variables;          // NAME=VALUE, added to the cleaned environment
+                                               // in place of an inherited NAME
   std::filesystem::path directory;             // working directory; empty: the test's
+  std::filesystem::path input = "/dev/null";   // standard input
   std::filesystem::path output = "/dev/null";  // standard output
   std::filesystem::path errors;                // standard error; empty: same as output
 };

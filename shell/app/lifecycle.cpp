@@ -8,6 +8,7 @@
 #include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/graphics.h"
+#include "shell/widgets/heap_failure.h"
 
 namespace lmd {
 
@@ -82,6 +83,7 @@ void start_shell() {
   input_mouse->pixel_coords = 1;
   video_refresh_off();
   old_int24_vector = getvect(CRITICAL_ERROR_VECTOR);
+  set_heap_failure_cleanup([] { setvect(CRITICAL_ERROR_VECTOR, old_int24_vector); });
   start_drive = static_cast<int16_t>(getdisk());
   _getdcwd(start_drive + 1, start_directory, START_DIRECTORY_SIZE);
   // From here on everything exit_shell puts back has been recorded.

@@ -43,7 +43,6 @@ void Button::draw() {
   HiddenPointer hidden;
   setcolor(fill_color);
   rectangle(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
-  if (label.empty()) return;
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
   int cx = x1 + (x2 - x1) / 2;
   int cy = y1 + (y2 - y1) / 2;
@@ -54,7 +53,8 @@ void Button::draw() {
     case PLACE_ABOVE: cy = y1 - 2; break;
     default: break;
   }
-  const LabelPlacement& justify = LABEL_PLACEMENTS[placement <= PLACE_CENTER ? placement : PLACE_CENTER];
+  const LabelPlacement& justify =
+      LABEL_PLACEMENTS[placement <= PLACE_CENTER ? placement : PLACE_CENTER];
   settextjustify(justify.horiz, justify.vert);
   moveto(cx + 1, cy + 1);
   setcolor(engraved ? int{WHITE} : text_color);

@@ -1,0 +1,56 @@
+#include "shell/app/notice_dialog.h"
+
+#include "shell/app/press_latch.h"
+#include "shell/app/text_copy.h"
+#include "shell/input/event_queue.h"
+#include "shell/platform/bios.h"
+#include "shell/widgets/button.h"
+#include "shell/widgets/text_field.h"
+
+namespace lmd {
+
+namespace {
+
+// What the message field shows of one line in the 8-pixel default font, its edge kept
+// clear: a longer text would run on over the box's bevel and the screen beside it.
+constexpr int NOTICE_TEXT_SIZE = 41;
+
+bool closes_notice(const Event& event) {
+  switch (event.kind) {
+    case EVENT_MOUSE:
+      if (!(event.mouse.buttons & 1)) {
+        press_latch = 0;
+        return false;
+      }
+      if (press_latch) return false;
+      press_latch = 1;
+      return true;
+    case EVENT_KEY:
+      return event.key.code != 0;  // 0: only a shift key changed
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void show_notice(const char* text) {
+  Button box(nullptr, 150, 150, 489, 250, "", 1, PLACE_CENTER, 0, 7, 0);
+  TextField message(nullptr, 155, 155, 484, 200, 1, 4, 14);
+  // Any key or click closes the notice; the button only shows that one is awaited.
+  Button ok_button(nullptr, 280, 210, 359, 240, "OK", 1, PLACE_CENTER, 0, 7, 0);
+  char shown[NOTICE_TEXT_SIZE];
+  copy_text(shown, text ? text : "");
+
+  box.save_screen();
+  message.show_text(shown);
+  ok_button.draw();
+  for (;;) {
+    Event event = input_queue ? input_queue->get_event() : Event{};
+    if (closes_notice(event)) break;
+    if (event.kind == EVENT_NONE) release_time_slice();
+  }
+  box.restore_screen();
+}
+
+}  // namespace lmd

@@ -1,0 +1,10 @@
+#pragma once
+// A modal box in the look of the disk error dialog that tells the user something.
+namespace lmd {
+
+// Shows `text` in the message field until any key or a left click (the press held when
+// it opens does not count), then puts the screen back. do_render and do_preview call it
+// when the option file cannot be written.
+void show_notice(const char* text);
+
+}  // namespace lmd

@@ -1,0 +1,12 @@
+#pragma once
+// One left-button press acts once: a left-button mouse event is acted on only while the
+// latch is 0, and acting on it sets it to 1; any mouse event without the left button sets
+// it back to 0. The main loop and the modal dialogs share it, so a press still held when
+// a dialog opens does not act in it.
+#include <cstdint>
+
+namespace lmd {
+
+extern int16_t press_latch;  // 0 at start
+
+}  // namespace lmd

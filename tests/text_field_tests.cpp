@@ -1,0 +1,199 @@
+// TextField and ListRow drawing by colour number: the edge, the face, where the text goes,
+// which of them runs past its rectangle, and the pointer hidden around it all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics_fixture.h"
+#include "shell/input/keyboard_hooks.h"
+#include "shell/input/mouse.h"
+#include "shell/platform/graphics.h"
+#include "shell/widgets/text_field.h"
+
+namespace {
+
+using Screen = std::vector<uint8_t>;
+
+class TextFieldTest : public test::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    lmd::install_input();
+    ASSERT_NE(lmd::input_mouse, nullptr);
+    lmd::input_mouse->show();
+  }
+  void TearDown() override { lmd::remove_input(); }
+
+  Screen screen() {
+    const uint8_t* p = vga().pixels();
+    return Screen(p, p + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
+  }
+  void paint_screen(int colour) {
+    lmd::setfillstyle(lmd::SOLID_FILL, colour);
+    lmd::bar(0, 0, 639, 479);
+  }
+  // The pixels of `text` in `colour` drawn as show_text places it, on an empty screen.
+  std::vector<int> text_pixels(int x, int y, const char* text, uint8_t colour) {
+    Screen before = screen();
+    paint_screen((colour + 1) % 16);
+    lmd::settextjustify(lmd::LEFT_TEXT, lmd::CENTER_TEXT);
+    lmd::settextstyle(lmd::DEFAULT_FONT, lmd::HORIZ_DIR, 0);
+    lmd::setcolor(colour);
+    lmd::outtextxy(x, y, text);
+    std::vector<int> at = pixels_of(colour);
+    std::copy(before.begin(), before.end(), vga().pixels());
+    return at;
+  }
+  std::vector<int> pixels_of(uint8_t colour) {
+    std::vector<int> at;
+    for (int i = 0; i < pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT; ++i)
+      if (vga().pixels()[i] == colour) at.push_back(i);
+    return at;
+  }
+};
+
+struct EdgeCase {
+  uint16_t sunken;
+  uint8_t top_left;      // the top and left edges
+  uint8_t bottom_right;  // the bottom and right edges
+};
+
+TEST_F(TextFieldTest, DrawsAOnePixelEdgeAroundAFlatFace) {
+  const EdgeCase cases[] = {{0, 15, 0}, {1, 0, 15}, {2, 15, 0}};
+  for (const EdgeCase& c : cases) {
+    paint_screen(5);
+    lmd::TextField field(nullptr, 100, 50, 160, 70, c.sunken, 8, 14);
+    field.draw();
+    const std::string name = "sunken " + std::to_string(c.sunken);
+    EXPECT_EQ(at(100, 60), c.top_left) << name;
+    EXPECT_EQ(at(130, 50), c.top_left) << name;
+    EXPECT_EQ(at(100, 50), c.top_left) << name;
+    EXPECT_EQ(at(160, 60), c.bottom_right) << name;
+    EXPECT_EQ(at(130, 70), c.bottom_right) << name;
+    EXPECT_EQ(at(160, 50), c.bottom_right) << name << ": the right edge reaches the top";
+    EXPECT_EQ(at(100, 70), c.bottom_right) << name << ": the bottom edge reaches the left";
+    // The ring paints over the bevel's inner lines, grey and shadow alike.
+    for (auto [x, y] : {std::pair{101, 60}, {130, 51}, {159, 60}, {130, 69}, {101, 51},
+                        {159, 69}, {130, 60}})
+      EXPECT_EQ(at(x, y), 8) << name << " at " << x << "," << y;
+    for (auto [x, y] : {std::pair{99, 60}, {161, 60}, {130, 49}, {130, 71}})
+      EXPECT_EQ(at(x, y), 5) << name << ": outside at " << x << "," << y;
+  }
+}
+
+TEST_F(TextFieldTest, ListRowIsAFlatBar) {
+  lmd::ListRow row(nullptr, 40, 100, 200, 115, 3, 0);
+  row.draw();
+  EXPECT_EQ(test::ink_box(vga()), test::box_of(40, 100, 200, 115));
+  EXPECT_EQ(test::count_colour(vga(), 3), 161 * 16);
+}
+
+TEST_F(TextFieldTest, ShowTextWritesFromTheMarginVerticallyCentred) {
+  lmd::Widget parent(nullptr, 20, 30, 300, 200, 0, 0);
+  // margin (60 + 20) / 150 + 3 = 3; centre 40 + 30 + 10 = 80.
+  lmd::TextField field(&parent, 80, 40, 140, 60, 0, 8, 14);
+  std::vector<int> expected = text_pixels(103, 80, "AbC", 14);
+  ASSERT_FALSE(expected.empty());
+  field.show_text("AbC");
+  EXPECT_EQ(pixels_of(14), expected);
+  EXPECT_EQ(at(100, 70), 15) << "drawn in its own look first";
+  EXPECT_EQ(at(110, 71), 8);
+}
+
+TEST_F(TextFieldTest, TextFieldTextRunsOnButAListRowStaysInside) {
+  const char* long_text = "A-NAME-MUCH-LONGER-THAN-THE-ROW.POV";
+  // Rows of the list box: 15 pixels high; margin 3; nine 8-pixel cells from x 103 to 174.
+  const int x1 = 100, y1 = 100, x2 = 180, y2 = 115;
+
+  paint_screen(5);
+  lmd::ListRow row(nullptr, x1, y1, x2, y2, 3, 0);
+  row.show_text(long_text);
+  for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
+    for (int x = 0; x < pc::SCREEN_WIDTH; ++x)
+      if (x < x1 || x > x2 || y < y1 || y > y2) {
+        ASSERT_EQ(at(x, y), 5) << "a list row drew outside itself at " << x << "," << y;
+      }
+  paint_screen(5);
+  row.draw();
+  Screen expected = screen();
+  for (int i : text_pixels(103, 107, "A-NAME-MU", 0)) expected[i] = 0;
+  row.show_text(long_text);
+  EXPECT_EQ(screen(), expected) << "the characters that fit are shown";
+
+  paint_screen(5);
+  lmd::TextField field(nullptr, x1, y1, x2, y2, 0, 3, 0);
+  field.show_text(long_text);
+  int past_edge = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x2 + 1; x < pc::SCREEN_WIDTH; ++x) past_edge += at(x, y) == 0;
+  EXPECT_GT(past_edge, 0) << "a text field's text runs past its right edge";
+  // A short text repaints the field but leaves the overflow beside it.
+  Screen overflow = screen();
+  field.show_text("AB");
+  int kept = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x2 + 1; x < pc::SCREEN_WIDTH; ++x) {
+      const int i = y * pc::SCREEN_WIDTH + x;
+      ASSERT_EQ(vga().pixels()[i], overflow[i]) << x << "," << y;
+      kept += overflow[i] == 0;
+    }
+  EXPECT_EQ(kept, past_edge);
+}
+
+struct RowCase {
+  const char* name;
+  int x1, y1, x2, y2;
+  const char* text;
+  const char* shown;  // drawn from x1 + 3 on the row's centre line
+};
+
+TEST_F(TextFieldTest, ListRowShowsTheWholeCharactersThatFit) {
+  const RowCase cases[] = {
+      {"short text whole", 100, 100, 180, 115, "CHESS.POV", "CHESS.POV"},
+      {"exactly nine cells", 100, 100, 174, 115, "ABCDEFGHIJ", "ABCDEFGHI"},
+      {"one pixel short of nine", 100, 100, 173, 115, "ABCDEFGHIJ", "ABCDEFGH"},
+      {"empty text", 100, 100, 180, 115, "", ""},
+      {"narrower than one cell", 100, 100, 109, 115, "ABC", ""},
+      {"lower than the font", 100, 100, 180, 106, "ABC", ""},
+      {"just high enough", 100, 100, 180, 108, "ABC", "ABC"},
+  };
+  for (const RowCase& c : cases) {
+    paint_screen(5);
+    lmd::ListRow row(nullptr, c.x1, c.y1, c.x2, c.y2, 3, 0);
+    row.draw();
+    Screen expected = screen();
+    for (int i : text_pixels(c.x1 + 3, c.y1 + (c.y2 - c.y1) / 2, c.shown, 0)) expected[i] = 0;
+    row.show_text(c.text);
+    EXPECT_EQ(screen(), expected) << c.name;
+  }
+}
+
+TEST_F(TextFieldTest, ThePointerIsShownAgainAfterEveryDrawing) {
+  pc::MouseDriver& driver = scope_->mouse();
+  lmd::TextField field(nullptr, 10, 10, 100, 30, 0, 8, 14);
+  lmd::ListRow row(nullptr, 10, 40, 100, 55, 3, 0);
+  struct Step {
+    const char* name;
+    void (*run)(lmd::TextField&, lmd::ListRow&);
+  };
+  const Step steps[] = {
+      {"TextField draw", [](lmd::TextField& f, lmd::ListRow&) { f.draw(); }},
+      {"TextField show_text", [](lmd::TextField& f, lmd::ListRow&) { f.show_text("X"); }},
+      {"ListRow draw", [](lmd::TextField&, lmd::ListRow& r) { r.draw(); }},
+      {"ListRow show_text", [](lmd::TextField&, lmd::ListRow& r) { r.show_text("X"); }},
+  };
+  for (const Step& step : steps) {
+    const uint32_t shows = driver.calls(1), hides = driver.calls(2);
+    step.run(field, row);
+    EXPECT_GE(driver.calls(2) - hides, 1u) << step.name << " hides the pointer";
+    EXPECT_EQ(driver.calls(1) - shows, driver.calls(2) - hides) << step.name;
+    EXPECT_TRUE(driver.pointer_shown()) << step.name;
+  }
+  // show_text hides the pointer again for the text after draw has shown it.
+  const uint32_t hides = driver.calls(2);
+  row.show_text("X");
+  EXPECT_EQ(driver.calls(2) - hides, 2u);
+}
+
+}  // namespace
