@@ -66,8 +66,12 @@ int run_adapter(int argc, char** argv) {
   }
   for (const std::string& note : translation.notes) say(note);
 
-  std::string povray =
-      find_host_povray(environment("LMD_POVRAY"), environment("PATH"), own_program());
+  std::string self = own_program();
+  std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"), self);
+  if (!povray.empty() && same_host_file(povray, self)) {
+    say("LMD_POVRAY names this adapter, not POV-Ray");
+    return 127;
+  }
   if (povray.empty()) {
     say("cannot find POV-Ray: no povray on PATH but this adapter (install povray or set "
         "LMD_POVRAY)");

@@ -138,7 +138,8 @@ std::string format_dos_session(const DosSession& session) {
   text += "current=";
   text += static_cast<char>('A' + session.current_drive);
   text += '\n';
-  if (session.scripts_played > 0) text += "scripts=" + std::to_string(session.scripts_played) + '\n';
+  if (session.scripts_played > 0)
+    text += "scripts=" + std::to_string(session.scripts_played) + '\n';
   for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
     if (!session.directories[drive]) continue;
     text += static_cast<char>('A' + drive);

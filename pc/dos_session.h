@@ -18,8 +18,9 @@
 // "X=\DIR\SUB" gives drive X:'s current directory as an absolute DOS path without its
 // drive, at most 64 characters after the backslash ("X=\" for the root); a drive without
 // a line starts at its root. "scripts=N", at most once, counts the scripts of a list in
-// LMD_INPUT that the programs of this session have played (none: 0). Empty lines are passed over; anything else makes the whole file
-// malformed, and a malformed file changes nothing.
+// LMD_INPUT that the programs of this session have played (none: 0). Empty lines are
+// passed over; anything else makes the whole file malformed, and a malformed file changes
+// nothing.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -9,6 +9,7 @@
 
 #include "pc/dos_session.h"
 #include "pc/headless_display.h"
+#include "pc/printable.h"
 #include "pc/scan_codes.h"
 #include "pc/script_player.h"
 #include "pc/sdl_display.h"
@@ -66,10 +67,12 @@ void dos_abort_program(int drive) {
 Machine* boot_from_environment() {
   ConfigProblems problems;
   MachineConfig config = read_machine_config(process_environment(), problems);
+  // The messages quote the environment and files; escaping here again changes nothing
+  // that was escaped already.
   for (const std::string& warning : problems.warnings)
-    std::fprintf(stderr, "%s: %s\n", program_name(), warning.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(warning).c_str());
   if (!problems.fatal.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program_name(), problems.fatal.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(problems.fatal).c_str());
     std::exit(2);
   }
   auto* booted = new Machine(config);
@@ -106,7 +109,10 @@ Machine::Machine(const MachineConfig& config)
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);
   if (config_.scripts.size() > 1 && !config_.session_file.empty()) choose_session_script();
-  if (!config_.script.empty()) script_ = std::make_unique<ScriptPlayer>(config_.script);
+  // A script that was named but holds no step is used up at once: the run ends at the
+  // first wait instead of waiting on virtual time for ever.
+  if (!config_.script.empty() || !config_.script_path.empty())
+    script_ = std::make_unique<ScriptPlayer>(config_.script);
 }
 
 // The n-th start in a session plays the n-th script. The count is saved at once, so a

@@ -68,9 +68,14 @@ void BatchRunner::cd_command(std::string_view rest) {
   }
   if (drives_.change_directory(target)) return;
   switch (drives_.last_error()) {
-    case pc::DosError::InvalidDrive: say("Invalid drive specification"); break;
-    case pc::DosError::FailOnCriticalError: break;  // the critical error said it
-    default: say("Invalid directory"); break;
+    case pc::DosError::InvalidDrive:
+      say("Invalid drive specification");
+      break;
+    case pc::DosError::FailOnCriticalError:
+      break;  // the critical error said it
+    default:
+      say("Invalid directory");
+      break;
   }
 }
 

@@ -150,11 +150,17 @@ void BatchRunner::run_frames() {
     }
     // A copy: the line may start or end batch files and so move the frames.
     std::string line = frame.lines[frame.next++];
-    run_line(line);
+    run_batch_line(line);
   }
 }
 
 void BatchRunner::run_line(std::string_view line) {
+  bool outside = frames_.empty();
+  run_batch_line(line);
+  if (outside) run_frames();
+}
+
+void BatchRunner::run_batch_line(std::string_view line) {
   std::string_view text = trim_left(line);
   if (text.empty() || label_of(text)) return;
   bool quiet = text.front() == '@';
@@ -183,24 +189,41 @@ void BatchRunner::execute(std::string_view command, bool called) {
     return;
   }
   switch (builtin) {
-    case Builtin::Echo: echo_command(rest); break;
-    case Builtin::Goto: goto_command(rest); break;
-    case Builtin::If: if_command(rest); break;
-    case Builtin::Set: set_command(rest); break;
-    case Builtin::Cd: cd_command(rest); break;
-    case Builtin::Call: execute(rest, true); break;
-    case Builtin::Shift: shift_command(); break;
-    case Builtin::Path: path_command(rest); break;
+    case Builtin::Echo:
+      echo_command(rest);
+      break;
+    case Builtin::Goto:
+      goto_command(rest);
+      break;
+    case Builtin::If:
+      if_command(rest);
+      break;
+    case Builtin::Set:
+      set_command(rest);
+      break;
+    case Builtin::Cd:
+      cd_command(rest);
+      break;
+    case Builtin::Call:
+      execute(rest, true);
+      break;
+    case Builtin::Shift:
+      shift_command();
+      break;
+    case Builtin::Path:
+      path_command(rest);
+      break;
     case Builtin::Rem:
-    case Builtin::None: run_program(command, called); break;
+    case Builtin::None:
+      run_program(command, called);
+      break;
   }
 }
 
 void BatchRunner::run_program(std::string_view command, bool called) {
   std::string_view name = first_word(command);
   std::string_view tail = command.substr(name.size());
-  std::optional<FoundProgram> found =
-      find_program(name, env_.get("PATH").value_or(""), drives_);
+  std::optional<FoundProgram> found = find_program(name, env_.get("PATH").value_or(""), drives_);
   if (!found) {
     say("Bad command or file name");
     return;
@@ -250,8 +273,8 @@ void BatchRunner::run_host(const std::string& program, std::string_view name,
   }
   std::fflush(out_);
   std::fflush(err_);
-  HostRun run = run_host_program(program, split_arguments(tail), *directory,
-                                 env_.for_host_program(extra));
+  HostRun run =
+      run_host_program(program, split_arguments(tail), *directory, env_.for_host_program(extra));
   if (!run.started) {
     warn("cannot run " + program + ": " + run.error);
     return;

@@ -30,7 +30,8 @@ class BatchRunner {
   // with `error` set, if the file cannot be read.
   bool run_file(const std::string& file, std::vector<std::string> arguments, std::string& error);
   // One line as it would run in a batch file: label lines are passed over, an @ in front
-  // keeps it from being echoed, then it is expanded, echoed while echo is on, and run.
+  // keeps it from being echoed, then it is expanded, echoed while echo is on, and run. A
+  // batch file it starts runs to its end.
   void run_line(std::string_view line);
 
   uint8_t errorlevel() const { return errorlevel_; }
@@ -46,6 +47,7 @@ class BatchRunner {
   };
 
   void run_frames();
+  void run_batch_line(std::string_view line);
   void execute(std::string_view command, bool called);
   void echo_command(std::string_view rest);
   void cd_command(std::string_view rest);

@@ -54,7 +54,8 @@ bool labels_match(std::string_view a, std::string_view b) {
 
 std::optional<size_t> find_label(const std::vector<std::string>& lines, std::string_view label) {
   for (size_t i = 0; i < lines.size(); ++i)
-    if (std::optional<std::string_view> name = label_of(lines[i]); name && labels_match(*name, label))
+    if (std::optional<std::string_view> name = label_of(lines[i]);
+        name && labels_match(*name, label))
       return i + 1;
   return std::nullopt;
 }

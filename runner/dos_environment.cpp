@@ -39,7 +39,8 @@ std::optional<std::string> DosEnvironment::get(std::string_view name) const {
 }
 
 void DosEnvironment::set(std::string_view name, std::string_view value) {
-  std::erase_if(variables_, [&](const auto& entry) { return pc::dos_names_equal(entry.first, name); });
+  std::erase_if(variables_,
+                [&](const auto& entry) { return pc::dos_names_equal(entry.first, name); });
   if (!value.empty()) variables_.emplace_back(upper(name), std::string(value));
 }
 
@@ -52,7 +53,8 @@ std::vector<std::string> DosEnvironment::for_host_program(
   };
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables_)
-    if (!pc::dos_names_equal(name, "PATH") && !replaced(name)) entries.push_back(name + "=" + value);
+    if (!pc::dos_names_equal(name, "PATH") && !replaced(name))
+      entries.push_back(name + "=" + value);
   if (host_path_ && !replaced("PATH")) entries.push_back("PATH=" + *host_path_);
   for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
   return entries;

@@ -49,8 +49,7 @@ std::optional<FoundProgram> find_in(std::string_view dos_dir, const std::vector<
       drives.host_path(dos_dir.empty() ? std::string_view(".") : dos_dir, pc::PathUse::Directory);
   if (!dir) return std::nullopt;
   for (const Candidate& candidate : names) {
-    std::optional<std::string> found =
-        pc::find_host_name(*dir, candidate.name, pc::HostKind::File);
+    std::optional<std::string> found = pc::find_host_name(*dir, candidate.name, pc::HostKind::File);
     if (!found) continue;
     std::string path = pc::host_join(*dir, *found);
     if (usable(path, candidate.kind)) return FoundProgram{candidate.kind, path};
@@ -76,7 +75,8 @@ std::optional<FoundProgram> find_program(std::string_view name, std::string_view
     size_t end = dos_path.find(';');
     std::string_view entry = dos_path.substr(0, end);
     dos_path = end == std::string_view::npos ? std::string_view{} : dos_path.substr(end + 1);
-    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
+    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+      entry.remove_prefix(1);
     while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.remove_suffix(1);
     if (entry.empty()) continue;
     if (std::optional<FoundProgram> found = find_in(entry, names, drives)) return found;

@@ -1,7 +1,8 @@
 #pragma once
-// The runner's DOS session file (see pc/dos_session.h): a temporary file made for one
-// batch run, named to the programs in LMD_SESSION, and removed when the run ends, also
-// when a signal ends it.
+// The runner's DOS session file (see pc/dos_session.h), made for one batch run and named
+// to the programs in LMD_SESSION. It lies in a directory of its own that only this user
+// may enter, since the programs write it through a temporary file beside it; both are
+// removed when the run ends, also when a signal ends it.
 #include <string>
 
 namespace runner {
@@ -18,6 +19,7 @@ class SessionFile {
   const std::string& error() const { return error_; }
 
  private:
+  std::string directory_;
   std::string path_;
   std::string error_;
 };

@@ -115,27 +115,34 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
   }
 }
 
+TEST_F(BatchProgramsTest, AFloppyWithoutADiskIsNotReadyAndTheBatchGoesOn) {
+  BatchRun batch = run("@echo off\r\nA:\r\ncd\r\nsomething\r\nC:\r\ncd\r\n");
+  EXPECT_TRUE(batch.outcome.exited(0)) << batch;
+  EXPECT_EQ(
+      batch.output,
+      "Not ready reading drive A\nNot ready reading drive A\nBad command or file name\nC:\\\n");
+}
+
 // The shell's stand-in ends with the codes of CODES in turn; ending with 1 it has browsed
 // to C:\SCENES and written its option file there, as lmd does, through the DOS session.
 TEST_F(BatchProgramsTest, TheStartBatchLoopsUntilTheShellQuits) {
   std::ofstream(drive.root() / "CODES") << "1\n2\n0\n";
   stub("LUMIDESK/lmd",
-       "echo \"lmd in $(pwd)\" >> " + log_path().string() + "\n" +
-           "codes=" + host("CODES") + "\n" +
+       "echo \"lmd in $(pwd)\" >> " + log_path().string() + "\n" + "codes=" + host("CODES") + "\n" +
            "code=$(head -n 1 \"$codes\"); sed -i 1d \"$codes\"\n"
            "if [ \"$code\" = 1 ]; then\n"
            "  printf 'LMD-SESSION 1\\ncurrent=C\\nC=\\\\SCENES\\n' > \"$LMD_SESSION\"\n"
-           "  echo options > " + host("SCENES") + "/LMD.CFG\n"
+           "  echo options > " +
+           host("SCENES") +
+           "/LMD.CFG\n"
            "fi\n"
            "exit $code\n");
   BatchRun batch = run(START_BAT);
   EXPECT_TRUE(batch.outcome.exited(0)) << batch;
   EXPECT_EQ(batch.output, "") << "echo is off";
-  EXPECT_EQ(log(), "lmd in " + host("LUMIDESK") + "\n" +
-                       "povray lmd.cfg in " + host("SCENES") + "\n" +
-                       "lmd in " + host("LUMIDESK") + "\n" +
-                       "povray lmd.cfg in " + host("LUMIDESK") + "\n" +
-                       "lmd in " + host("LUMIDESK") + "\n");
+  EXPECT_EQ(log(), "lmd in " + host("LUMIDESK") + "\n" + "povray lmd.cfg in " + host("SCENES") +
+                       "\n" + "lmd in " + host("LUMIDESK") + "\n" + "povray lmd.cfg in " +
+                       host("LUMIDESK") + "\n" + "lmd in " + host("LUMIDESK") + "\n");
   EXPECT_FALSE(temporary_files_left());
 }
 
@@ -156,8 +163,8 @@ TEST_F(BatchProgramsTest, AStartPastTheLastScriptEndsTheBatch) {
   fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
   std::ofstream(drive.root() / "render.txt") << "key F10\n";
   std::ofstream(drive.root() / "preview.txt") << "key F9\n";
-  BatchRun batch = run(START_BAT, {"LMD_VIDEO=headless", "LMD_INPUT=" + host("render.txt") +
-                                                             ";" + host("preview.txt")});
+  BatchRun batch = run(START_BAT, {"LMD_VIDEO=headless",
+                                   "LMD_INPUT=" + host("render.txt") + ";" + host("preview.txt")});
   EXPECT_TRUE(batch.outcome.exited(0)) << batch;
   EXPECT_EQ(log(), "povray lmd.cfg in " + host("LUMIDESK") + "\npovray lmd.cfg in " +
                        host("LUMIDESK") + "\n");
@@ -190,6 +197,24 @@ TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
   EXPECT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(read_bytes(drive.root() / "stdout.txt"), "interrupted\nafter\n");
   EXPECT_EQ(outcome.error_output, "") << "no Terminate batch job prompt, no line";
+  EXPECT_FALSE(temporary_files_left());
+}
+
+TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
+  stub("sleeper", "touch " + host("started") + "\nexec sleep 30\n");
+  std::ofstream(drive.root() / "START.BAT") << "@echo off\nsleeper\n";
+  lmd_test::ChildOptions opts = options({"START.BAT"}, {});
+  opts.argv.insert(opts.argv.begin(), "setsid");
+  lmd_test::ChildProcess child(opts);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(drive.root() / "started") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(drive.root() / "started"));
+  EXPECT_TRUE(temporary_files_left()) << "the session lives while the batch runs";
+  kill(child.pid(), SIGTERM);
+  lmd_test::ChildOutcome outcome = child.wait();
+  kill(-child.pid(), SIGKILL);  // the sleeper, left behind as by any shell
+  EXPECT_TRUE(outcome.signalled(SIGTERM)) << outcome;
   EXPECT_FALSE(temporary_files_left());
 }
 

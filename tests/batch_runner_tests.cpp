@@ -14,6 +14,7 @@
 #include "runner/batch_text.h"
 #include "runner/dos_environment.h"
 #include "runner/program_search.h"
+#include "runner/session_file.h"
 #include "tests/dos_host_tree.h"
 
 namespace {
@@ -29,7 +30,9 @@ TEST(BatchTextTest, LinesEndInCrLfOrLfAndCtrlZEndsTheFile) {
       {"@echo off\r\n:LUMIDESK\r\n:EXIT", {"@echo off", ":LUMIDESK", ":EXIT"}},
       {"a\nb\n", {"a", "b"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\nb\x1A" "c\n", {"a", "b"}},
+      {"a\nb\x1A"
+       "c\n",
+       {"a", "b"}},
       {"", {}},
       {"lone\r", {"lone"}},
   };
@@ -37,16 +40,17 @@ TEST(BatchTextTest, LinesEndInCrLfOrLfAndCtrlZEndsTheFile) {
 }
 
 TEST(BatchTextTest, LabelsMatchByTheirFirstEightLettersFolded) {
-  const std::vector<std::string> lines = {"@echo off", ":LUMIDESK", "  :Exit here", "echo :X",
-                                          ":LUMIDESKTOP", ":short"};
+  const std::vector<std::string> lines = {"@echo off", ":LUMIDESK",    "  :Exit here",
+                                          "echo :X",   ":LUMIDESKTOP", ":short"};
   struct Case {
     const char* label;
     std::optional<size_t> after;
   };
   const Case cases[] = {
-      {"LUMIDESK", 2},  {"lumidesk", 2}, {"LumiDeskXYZ", 2}, {"LUMIDESKTOP", 2},
-      {"EXIT", 3},      {"exit", 3},     {"X", std::nullopt}, {"SHORT", 6},
-      {"shor", std::nullopt}, {"LUMIDES", std::nullopt},
+      {"LUMIDESK", 2},           {"lumidesk", 2}, {"LumiDeskXYZ", 2},
+      {"LUMIDESKTOP", 2},        {"EXIT", 3},     {"exit", 3},
+      {"X", std::nullopt},       {"SHORT", 6},    {"shor", std::nullopt},
+      {"LUMIDES", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(runner::find_label(lines, c.label), c.after) << c.label;
   EXPECT_FALSE(runner::label_of("echo :X"));
@@ -118,6 +122,32 @@ TEST(DosEnvironmentTest, NamesFoldAndTheHostPathStaysTheHosts) {
   EXPECT_TRUE(has("PWD=/w"));
 }
 
+TEST(SessionFileTest, APrivateDirectoryThatIsRemovedWithEverythingInIt) {
+  HostTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::string old_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", tree.root().c_str(), 1);
+  std::string path, directory;
+  {
+    runner::SessionFile session;
+    path = session.path();
+    ASSERT_FALSE(path.empty()) << session.error();
+    directory = std::filesystem::path(path).parent_path().string();
+    EXPECT_EQ(std::filesystem::path(directory).parent_path().string(), tree.root());
+    struct stat info {};
+    ASSERT_EQ(::stat(directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "no one else may place a file beside it";
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ofstream(path + ".tmp4242") << "left by a program that died";
+  }
+  if (old_tmpdir.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+  EXPECT_FALSE(std::filesystem::exists(directory));
+}
+
 // A drive C: of stub programs. Each stub is a shell script that appends its name, its
 // arguments and its directory to LOG.
 class BatchDriveTest : public ::testing::Test {
@@ -129,10 +159,9 @@ class BatchDriveTest : public ::testing::Test {
     drive_config.mappings = {{'C', tree.path("c")}, {'D', tree.path("d")}};
     drives = std::make_unique<pc::DosDrives>(drive_config, vectors);
   }
-  void program(const std::string& relative, const std::string& body = "",
-               mode_t mode = 0755) {
-    tree.file(relative, "#!/bin/sh\necho \"" + relative + " $* in $(pwd)\" >> " +
-                            tree.path("log") + "\n" + body);
+  void program(const std::string& relative, const std::string& body = "", mode_t mode = 0755) {
+    tree.file(relative, "#!/bin/sh\necho \"" + relative + " $* in $(pwd)\" >> " + tree.path("log") +
+                            "\n" + body);
     ::chmod(tree.path(relative).c_str(), mode);
   }
   std::string log() { return tree.read("log"); }
@@ -481,10 +510,31 @@ TEST_F(BatchRunnerTest, AProgramGetsItsArgumentsAsTheyStandAndRunsInTheCurrentDi
   runner_->run_line("@echo off");
   ASSERT_TRUE(drives->change_directory("C:\\Scenes\\Chess"));
   runner_->run_line("C:\\BIN\\args lmd.cfg \"two words\" $(touch pwned) `id`;x *");
-  EXPECT_EQ(log(),
-            "c/BIN/args lmd.cfg two words $(touch pwned) `id`;x * in " + tree.path("c/Scenes/Chess") +
-                "\n[lmd.cfg]\n[two words]\n[$(touch]\n[pwned)]\n[`id`;x]\n[*]\n");
+  EXPECT_EQ(log(), "c/BIN/args lmd.cfg two words $(touch pwned) `id`;x * in " +
+                       tree.path("c/Scenes/Chess") +
+                       "\n[lmd.cfg]\n[two words]\n[$(touch]\n[pwned)]\n[`id`;x]\n[*]\n");
   EXPECT_FALSE(tree.exists("c/Scenes/Chess/pwned")) << "no host shell saw the line";
+}
+
+TEST_F(BatchRunnerTest, ThePathSetInTheBatchIsSearchedAndALineStartsABatchFile) {
+  tree.dir("c/BIN");
+  program("c/BIN/tool");
+  tree.file("c/BIN/HELLO.BAT", "@echo hello from %0\n");
+  runner_->run_line("@echo off");
+  ASSERT_TRUE(drives->change_directory("C:\\Scenes"));
+  const std::pair<const char*, const char*> steps[] = {
+      {"tool first", "Bad command or file name\n"},
+      {"set PATH=D:\\;C:\\BIN", ""},
+      {"tool second", ""},
+      {"hello", "hello from hello\n"},
+      {"path ;", ""},
+      {"tool third", "Bad command or file name\n"},
+  };
+  for (const auto& [line, said] : steps) {
+    runner_->run_line(line);
+    EXPECT_EQ(output(), said) << line;
+  }
+  EXPECT_EQ(log(), "c/BIN/tool second in " + tree.path("c/Scenes") + "\n");
 }
 
 // A program ends in another directory, as lmd does after browsing: the session file tells
@@ -502,9 +552,8 @@ TEST_F(BatchRunnerTest, TheDirectoryAProgramLeavesIsWhereTheNextOneStarts) {
   EXPECT_EQ(run("@echo off\nC:\\BIN\\browse\nC:\\BIN\\here\ncd\nC:\ncd\nC:\\BIN\\spoil\ncd\n"),
             "D:\\POV\nC:\\Scenes\\Chess\nC:\\Scenes\\Chess\n");
   EXPECT_EQ(runner_->errorlevel(), 0);
-  EXPECT_EQ(log(), "c/BIN/browse  in " + tree.path("c") + "\nc/BIN/here  in " +
-                       tree.path("d/POV") + "\nc/BIN/spoil  in " + tree.path("c/Scenes/Chess") +
-                       "\n");
+  EXPECT_EQ(log(), "c/BIN/browse  in " + tree.path("c") + "\nc/BIN/here  in " + tree.path("d/POV") +
+                       "\nc/BIN/spoil  in " + tree.path("c/Scenes/Chess") + "\n");
   EXPECT_NE(errors().find("the directories stay as they were"), std::string::npos) << errors();
 }
 

@@ -238,9 +238,15 @@ TEST_F(PovrayAdapterProgramTest, TheHostPovRayIsFoundOnThePathButNeverTheAdapter
   EXPECT_TRUE(found.exited(0)) << found;
   EXPECT_EQ(stub_arguments(), "+iS.POV\n-f\n-d\n");
 
-  lmd_test::ChildOutcome none = run({"LMD.CFG"}, {"PATH=" + adapter_dir.string()});
-  EXPECT_TRUE(none.exited(127)) << none;
-  EXPECT_NE(none.error_output.find("LMD_POVRAY"), std::string::npos) << none;
+  fs::remove(drive.work() / "ARGS");
+  for (const std::string& variable : {"PATH=" + adapter_dir.string(),
+                                      "LMD_POVRAY=" + lmd_test::built_program("adapter/povray")}) {
+    lmd_test::ChildOutcome none = run({"LMD.CFG"}, {variable});
+    EXPECT_TRUE(none.exited(127)) << variable << ": " << none;
+    EXPECT_NE(none.error_output.find("LMD_POVRAY"), std::string::npos) << none;
+    EXPECT_EQ(std::count(none.error_output.begin(), none.error_output.end(), '\n'), 1) << none;
+  }
+  EXPECT_FALSE(fs::exists(drive.work() / "ARGS"));
 }
 
 TEST_F(PovrayAdapterProgramTest, DosNamesReachPovRayAsTheHostFilesTheyName) {

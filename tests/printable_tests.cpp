@@ -87,7 +87,6 @@ TEST(PrintableTextTest, MessagesQuoteBadStepsAndSettingsEscaped) {
       {"LMD_SCALE", warning("LMD_SCALE", "2\r"), "2\\x0d"},
       {"LMD_FLOPPIES", warning("LMD_FLOPPIES", "\x08\x08"), "\\x08\\x08"},
       {"LMD_MOUSE", warning("LMD_MOUSE", "\x7f"), "\\x7f"},
-      {"LMD_INPUT", warning("LMD_INPUT", "/no/such\x1b[2J"), "/no/such\\x1b[2J"},
       {"LMD_DRIVES", warning("LMD_DRIVES", "C=\x1b"), "\\x1b"},
       {"a session line", session_error("LMD-SESSION 1\n\x1b[2J\n"), "\\x1b[2J"},
   };

@@ -81,6 +81,7 @@ TEST_F(ShellEndToEndTest, KeyBindingsEndWithTheirCodeAndFile) {
        1,
        DEFAULT_LINE},
       {"a key without a binding leaves it waiting", "key a\n", {}, 124, nullptr},
+      {"an empty script is used up at once", "# nothing\n", {}, 124, nullptr},
   };
   for (const ScriptCase& c : cases) {
     fs::remove(drive.option_file());

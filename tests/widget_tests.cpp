@@ -67,15 +67,15 @@ struct MarginCase {
 
 TEST(WidgetConstructionTest, MarginIsSixteenBitArithmeticOnTheCoordinatesAsPassed) {
   const MarginCase cases[] = {
-      {{0, 0, 639, 479}, 10},         // the full screen
-      {{20, 30, 172, 51}, 4},         // a field 152 x 21
-      {{0, 0, 144, 15}, 4},           // a list row 144 x 15
-      {{0, 0, 100, 40}, 3},           // sum 140
-      {{0, 0, 110, 40}, 4},           // sum 150
-      {{50, 50, 50, 50}, 3},          // one pixel
-      {{400, 0, 0, 0}, 1},            // -400 / 150 truncates toward zero: -2
-      {{0, 300, 0, 0}, 1},            // the same for y
-      {{-32000, 0, 32000, 0}, -7},    // 64000 wraps to -1536 in 16 bits
+      {{0, 0, 639, 479}, 10},             // the full screen
+      {{20, 30, 172, 51}, 4},             // a field 152 x 21
+      {{0, 0, 144, 15}, 4},               // a list row 144 x 15
+      {{0, 0, 100, 40}, 3},               // sum 140
+      {{0, 0, 110, 40}, 4},               // sum 150
+      {{50, 50, 50, 50}, 3},              // one pixel
+      {{400, 0, 0, 0}, 1},                // -400 / 150 truncates toward zero: -2
+      {{0, 300, 0, 0}, 1},                // the same for y
+      {{-32000, 0, 32000, 0}, -7},        // 64000 wraps to -1536 in 16 bits
       {{-20000, -20000, 20000, 0}, -33},  // 40000 wraps to -25536; plus 20000: -5536
   };
   Panel parent(nullptr, 17, 23, 600, 400, 0, 7, 0);
@@ -133,9 +133,9 @@ TEST(WidgetHitTest, EdgesAreInsideAndOnePixelOutIsNot) {
     uint16_t hit;
   };
   const Case cases[] = {
-      {100, 50, 1}, {199, 50, 1}, {100, 99, 1}, {199, 99, 1},  // the corners
-      {150, 50, 1}, {150, 99, 1}, {100, 70, 1}, {199, 70, 1},  // the edges
-      {99, 70, 0},  {200, 70, 0}, {150, 49, 0}, {150, 100, 0},  // one pixel out
+      {100, 50, 1}, {199, 50, 1},  {100, 99, 1},   {199, 99, 1},   // the corners
+      {150, 50, 1}, {150, 99, 1},  {100, 70, 1},   {199, 70, 1},   // the edges
+      {99, 70, 0},  {200, 70, 0},  {150, 49, 0},   {150, 100, 0},  // one pixel out
       {99, 49, 0},  {200, 100, 0}, {-150, -70, 0}, {150, 70, 1},
   };
   for (const Case& c : cases) {
@@ -208,8 +208,8 @@ struct BevelSettings {
   uint8_t fill;
 };
 
-// A two-pixel bevel lit from the top left: the lit edges are A outside and grey inside,
-// the bottom and right edges two pixels of B.
+// A two-pixel bevel lit from the top left: the top and left edges `light` outside and grey
+// inside, the bottom and right edges two pixels of `shadow`; a sunken panel swaps the two.
 uint8_t panel_pixel(const Rect& r, int x, int y, const void* settings) {
   const auto& s = *static_cast<const BevelSettings*>(settings);
   const uint8_t shadow = s.sunken == 1 ? WHITE : BLACK;
@@ -295,13 +295,13 @@ TEST_F(PointerTest, DrawingOperationsHideThePointerWhereTheyShould) {
       {"set_colors", [](Panel&, Button&, Frame&, Widget& w) { w.set_colors(3, 4); }, 0},
       // Hidden around getimage and the draw; the panel's own show ends it.
       {"save_screen of a panel", [](Panel& p, Button&, Frame&, Widget&) { p.save_screen(); }, 1},
-      {"restore_screen of a panel",
-       [](Panel& p, Button&, Frame&, Widget&) { p.restore_screen(); }, 1},
+      {"restore_screen of a panel", [](Panel& p, Button&, Frame&, Widget&) { p.restore_screen(); },
+       1},
       {"save_screen of a button", [](Panel&, Button& b, Frame&, Widget&) { b.save_screen(); }, 2},
-      {"restore_screen of a button",
-       [](Panel&, Button& b, Frame&, Widget&) { b.restore_screen(); }, 1},
-      {"save_screen of a plain widget",
-       [](Panel&, Button&, Frame&, Widget& w) { w.save_screen(); }, 1},
+      {"restore_screen of a button", [](Panel&, Button& b, Frame&, Widget&) { b.restore_screen(); },
+       1},
+      {"save_screen of a plain widget", [](Panel&, Button&, Frame&, Widget& w) { w.save_screen(); },
+       1},
       {"restore_screen of a plain widget",
        [](Panel&, Button&, Frame&, Widget& w) { w.restore_screen(); }, 1},
       {"restore_screen with nothing saved",
@@ -340,10 +340,9 @@ TEST_F(PointerTest, SaveDrawsTheWidgetAndRestorePutsBackEveryPixel) {
       {150, 150, 489, 250},  // the disk error box
       {0, 0, 639, 479},      // the whole screen, more than one image holds
       {0, 0, 639, 203},      // the most rows one full-width image holds, and one more
-      {0, 0, 639, 204},
-      {-20, 470, 30, 500},   // partly off the screen
-      {700, 10, 720, 20},    // wholly off the screen
-      {13, 17, 27, 30},      // an odd width
+      {0, 0, 639, 204},     {-20, 470, 30, 500},  // partly off the screen
+      {700, 10, 720, 20},                         // wholly off the screen
+      {13, 17, 27, 30},                           // an odd width
   };
   for (const Rect& r : cases) {
     SCOPED_TRACE(::testing::Message() << r);

@@ -47,11 +47,20 @@ void Button::draw() {
   int cx = x1 + (x2 - x1) / 2;
   int cy = y1 + (y2 - y1) / 2;
   switch (placement) {
-    case PLACE_RIGHT: cx = x2 + 8; break;
-    case PLACE_LEFT: cx = x1 - 8; break;
-    case PLACE_BELOW: cy = y2 + 2; break;
-    case PLACE_ABOVE: cy = y1 - 2; break;
-    default: break;
+    case PLACE_RIGHT:
+      cx = x2 + 8;
+      break;
+    case PLACE_LEFT:
+      cx = x1 - 8;
+      break;
+    case PLACE_BELOW:
+      cy = y2 + 2;
+      break;
+    case PLACE_ABOVE:
+      cy = y1 - 2;
+      break;
+    default:
+      break;
   }
   const LabelPlacement& justify =
       LABEL_PLACEMENTS[placement <= PLACE_CENTER ? placement : PLACE_CENTER];

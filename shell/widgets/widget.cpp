@@ -7,8 +7,8 @@
 
 namespace lmd {
 
-Widget::Widget(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-               uint16_t fill_color, uint16_t text_color)
+Widget::Widget(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t fill_color,
+               uint16_t text_color)
     : parent(parent),
       x1(x1),
       x2(x2),
