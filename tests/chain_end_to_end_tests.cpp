@@ -37,7 +37,7 @@ class ChainEndToEndTest : public ::testing::Test {
     for (const char* dir : {"LUMIDESK/SCENES", "POVRAY", "TMP"})
       fs::create_directories(drive.root() / dir);
     fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
-    fs::create_symlink(lmd_test::built_program("povray"), drive.root() / "POVRAY" / "povray");
+    fs::create_symlink(lmd_test::built_program("adapter/povray"), drive.root() / "POVRAY" / "povray");
     fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "BILD.BMP",
                   drive.root() / "LUMIDESK" / "BILD.BMP");
     fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "SCENES" / "CHESS.POV", scenes() / "CHESS.POV");
@@ -46,9 +46,11 @@ class ChainEndToEndTest : public ::testing::Test {
   fs::path scenes() const { return drive.root() / "LUMIDESK" / "SCENES"; }
   std::string host(const char* relative) const { return (drive.root() / relative).string(); }
 
-  lmd_test::ChildOptions program(const std::string& name, std::vector<std::string> args) {
+  // `path` is the program's place in the build tree; its outputs are named by its file name.
+  lmd_test::ChildOptions program(const std::string& path, std::vector<std::string> args) {
+    const std::string name = fs::path(path).filename().string();
     lmd_test::ChildOptions options;
-    options.argv = {lmd_test::built_program(name)};
+    options.argv = {lmd_test::built_program(path)};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     options.variables = {"LMD_DRIVES=C=" + drive.root().string(),
                          "TMPDIR=" + (drive.root() / "TMP").string()};
@@ -63,7 +65,7 @@ class ChainEndToEndTest : public ::testing::Test {
 
 TEST_F(ChainEndToEndTest, SetupTheBatchTheShellAndPovRayRenderTheChosenScene) {
   std::ofstream(drive.root() / "answers.txt") << "C:\nLUMIDESK\nC:\nPOVRAY\n";
-  lmd_test::ChildOptions setup = program("setup", {});
+  lmd_test::ChildOptions setup = program("setup/setup", {});
   setup.input = drive.root() / "answers.txt";
   lmd_test::ChildOutcome written = lmd_test::ChildProcess(setup).wait();
   ASSERT_TRUE(written.exited(0)) << written;
