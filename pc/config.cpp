@@ -105,7 +105,7 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
       bool regular = std::filesystem::is_regular_file(path, ignored);
       if (regular && file) text << file.rdbuf();
       if (!regular || !file || file.bad()) {
-        problems.fatal = which + ": cannot read the script '" + path + "'";
+        problems.fatal = which + ": cannot read the script '" + printable(path) + "'";
         break;
       }
       ScriptParse parsed = parse_input_script(text.str());

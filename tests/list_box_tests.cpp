@@ -1,5 +1,6 @@
 // The scrolling list box: where its children lie, paging and scrolling by keys and scroll
 // buttons, clicks on rows, what a change repaints, and the limits of its arrays.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -395,6 +396,38 @@ TEST_F(ListBoxEventTest, RepaintAfterEachStepMatchesAFullDraw) {
       const std::vector<uint8_t> repainted = screen();
       box->draw();
       EXPECT_TRUE(screen() == repainted);
+    }
+  }
+}
+
+// After each step's own repaint, row i holds item top + i, the cursor row white, and a row
+// past the last item the bare row area: the inside of every row is compared with a lone
+// row drawn with the text it should show.
+TEST_F(ListBoxEventTest, RowsShowTheItemsFromTopWithTheCursorRowWhite) {
+  for (const SequenceCase& c : sequence_cases()) {
+    SCOPED_TRACE(c.name);
+    const Items items(c.items);
+    auto box = make(items);
+    box->set_items(items.data(), items.count(), c.start_top);
+    box->draw();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "step " << i + 1);
+      box->handle_event(c.steps[i].event);
+      const std::vector<uint8_t> shown = screen();
+      for (int row = 0; row < 8; ++row) {
+        const int index = box->top + row;
+        const char* text = index < c.items ? items.texts[index].c_str() : "";
+        ListRow expected(nullptr, ROW_LEFT, static_cast<int16_t>(row_top(row)), ROW_RIGHT,
+                         static_cast<int16_t>(row_bottom(row)), row == box->cursor ? WHITE : CYAN,
+                         BLACK);
+        expected.show_text(text);
+        int wrong = 0;
+        for (int y = row_top(row) + 1; y < row_bottom(row); ++y)
+          for (int x = ROW_LEFT; x <= ROW_RIGHT; ++x)
+            wrong += at(x, y) != shown[y * pc::SCREEN_WIDTH + x];
+        EXPECT_EQ(wrong, 0) << "row " << row << " should show \"" << text << "\"";
+      }
+      std::copy(shown.begin(), shown.end(), vga().pixels());
     }
   }
 }
