@@ -1,21 +1,23 @@
 // From a host key or click to the presented frame that shows its effect, in the SDL
 // window (needs DISPLAY; bench/input_to_frame.sh runs it on an Xvfb server of its own).
 // The event goes into SDL's queue as the window system puts it there; the machine's
-// service point turns it into interrupts, the main loop takes it from the queue and
-// handles it, and the next service point presents the changed frame. Each iteration starts
-// more than one refresh after the last present, so no present waits for its turn. The
-// actions draw without a flash: the list cursor by a key and by a click, and a whole page
-// of a list of 500 entries. Target: under one display refresh.
+// service points turn it into interrupts, the main loop takes it from the queue and
+// handles it, and service points follow until the window, read back at a pixel the action
+// changed, shows the new frame. Each iteration starts more than one refresh after the
+// last present. The actions draw without a flash: the list cursor by a key and by a click,
+// and a whole page of a list of 500 entries. Target: under one display refresh.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/sdl_display.h"
@@ -72,6 +74,14 @@ void push_key(SDL_Scancode scancode) {
   }
 }
 
+void push_motion(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  SDL_PushEvent(&event);
+}
+
 void push_click(int x, int y) {
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     SDL_Event event{};
@@ -98,33 +108,80 @@ void settle(pc::Machine& machine) {
   machine.service();
 }
 
-// One action per iteration: `push` puts the host events in; timed until the frame that
-// shows the drawing they caused is presented.
-template <typename Push>
-void run(benchmark::State& state, Push push) {
+// The window the machine opened: the last one SDL knows.
+SDL_Window* machine_window() {
+  SDL_Window* found = nullptr;
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) found = window;
+  return found;
+}
+
+// A pixel whose colour the action changed, as far right as it can be (away from the
+// pointer), and the colour the window must show there.
+struct Witness {
+  int x = -1, y = -1;
+  uint32_t rgb = 0;
+};
+
+Witness changed_pixel(const std::vector<uint8_t>& before, const pc::Vga& vga) {
+  Witness witness;
+  for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
+    for (int x = pc::SCREEN_WIDTH - 1; x > witness.x; --x) {
+      uint8_t colour = vga.pixels()[y * pc::SCREEN_WIDTH + x];
+      if (colour == before[y * pc::SCREEN_WIDTH + x]) continue;
+      witness = {x, y, pc::rgb6_to_rgb888(vga.dac(vga.palette_entry(colour)))};
+      break;
+    }
+  return witness;
+}
+
+// Whether the window's last presented frame shows the witness colour.
+bool presented(SDL_Renderer* renderer, const Witness& w, int scale) {
+  SDL_Rect rect{w.x * scale, w.y * scale, 1, 1};
+  uint32_t pixel = 0;
+  if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGB888, &pixel, 4) != 0) return false;
+  return (pixel & 0xFFFFFF) == w.rgb;
+}
+
+// One action per iteration: `push` puts the host events in; timed until the window shows
+// the drawing they caused, as the main loop would run: service points, the events taken
+// and handled, service points until the changed frame is presented.
+template <typename Prepare, typename Push>
+void run(benchmark::State& state, Prepare prepare, Push push) {
   SceneDrive drive;
-  pc::MachineScope scope(window_config(drive, static_cast<int>(state.range(0))));
+  const int scale = static_cast<int>(state.range(0));
+  pc::MachineScope scope(window_config(drive, scale));
   pc::Machine& machine = *scope;
   lmd::start_shell();
   settle(machine);
+  SDL_Renderer* renderer = SDL_GetRenderer(machine_window());
+  if (!renderer) {
+    state.SkipWithError("no renderer to read the window back");
+    return;
+  }
+  std::vector<uint8_t> before(pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
   uint64_t n = 0;
   for (auto _ : state) {
+    prepare(n);
     settle(machine);
+    std::copy_n(machine.vga().pixels(), before.size(), before.begin());
     uint64_t drawn = machine.vga().generation();
     Clock::time_point start = Clock::now();
+    auto deadline = start + std::chrono::seconds(2);
     push(n++);
-    for (bool handled = false; !handled;) {
-      if (Clock::now() - start > std::chrono::seconds(2)) {
-        state.SkipWithError("the action drew nothing");
-        break;
-      }
+    while (machine.vga().generation() == drawn && Clock::now() < deadline) {
       machine.service();
-      lmd::Event event = lmd::input_queue->get_event();
-      if (event.kind == lmd::EVENT_NONE) continue;
-      lmd::dispatch_event(event);
-      handled = machine.vga().generation() != drawn;
+      for (lmd::Event e = lmd::input_queue->get_event(); e.kind != lmd::EVENT_NONE;
+           e = lmd::input_queue->get_event())
+        lmd::dispatch_event(e);
     }
-    machine.service();
+    Witness witness = changed_pixel(before, machine.vga());
+    while (witness.x >= 0 && !presented(renderer, witness, scale) && Clock::now() < deadline)
+      machine.service();
+    if (witness.x < 0 || Clock::now() >= deadline) {
+      state.SkipWithError("the action's frame was not presented");
+      break;
+    }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   state.counters["refresh_ms"] = machine.display()->refresh_interval_us() / 1000.0;
@@ -133,23 +190,38 @@ void run(benchmark::State& state, Push push) {
   machine.set_close_handler(nullptr);
 }
 
+void nothing(uint64_t) {}
+
 // Down and Up in turn: two rows of the list repainted.
 void BM_KeyToFrame(benchmark::State& state) {
-  run(state, [](uint64_t n) { push_key(n % 2 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN); });
+  run(state, nothing, [](uint64_t n) { push_key(n % 2 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN); });
 }
 
-// A click on the second row, then on the first: the cursor moves.
+int row_y(uint64_t n) { return n % 2 ? 55 : 70; }
+
+// A click on the second row, then on the first, the pointer already resting there: the
+// cursor moves.
 void BM_ClickToFrame(benchmark::State& state) {
-  run(state, [](uint64_t n) { push_click(100, n % 2 ? 55 : 70); });
+  run(
+      state, [](uint64_t n) { push_motion(100, row_y(n)); },
+      [](uint64_t n) { push_click(100, row_y(n)); });
+}
+
+// The same click with the pointer moving onto the row with it: the frame of the moved
+// pointer is presented first, and the click's frame then waits for the next refresh.
+void BM_MoveAndClickToFrame(benchmark::State& state) {
+  run(state, nothing, [](uint64_t n) { push_click(100, row_y(n)); });
 }
 
 // PgDn and PgUp in turn: every row of the list repainted.
 void BM_PageToFrame(benchmark::State& state) {
-  run(state, [](uint64_t n) { push_key(n % 2 ? SDL_SCANCODE_PAGEUP : SDL_SCANCODE_PAGEDOWN); });
+  run(state, nothing,
+      [](uint64_t n) { push_key(n % 2 ? SDL_SCANCODE_PAGEUP : SDL_SCANCODE_PAGEDOWN); });
 }
 
 BENCHMARK(BM_KeyToFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickToFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndClickToFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageToFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -131,6 +131,11 @@ TEST_F(EventLoopTest, PressesOnNothingAndOnTheScreensOwnFieldsDoNothing) {
   EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
   EXPECT_STREQ(lmd::render_settings.scene_name, "*.POV");
   EXPECT_EQ(drain().size(), 2u) << "the keys are still waiting";
+
+  // A press that nothing takes is still the press: held onto a button, it does nothing.
+  lmd::dispatch_event(mouse_event(1, 60, 440));
+  lmd::dispatch_event(mouse_event(1, RES_640x480.x, RES_640x480.y));
+  EXPECT_STREQ(lmd::render_settings.width_text, "160");
 }
 
 TEST_F(EventLoopTest, TheListIsSortedAndASingleClickOnlyMovesTheCursor) {
