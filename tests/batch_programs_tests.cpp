@@ -99,6 +99,10 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
       {"a missing file", {"MISSING.BAT"}, 1, "cannot read the batch file MISSING.BAT"},
       {"a directory", {"FOLDER.BAT"}, 1, "cannot read the batch file FOLDER.BAT"},
       {"no file named", {}, 2, "usage: lmdbat FILE.BAT"},
+      {"a name that holds control codes",
+       {"\x1b]0;x\x07.BAT"},
+       1,
+       "cannot read the batch file \\x1b]0;x\\x07.BAT"},
       {"an empty file", {"EMPTY.BAT"}, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -108,6 +112,7 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
     if (c.said) {
       EXPECT_EQ(lines_in(outcome.error_output), 1u) << c.name << ": " << outcome;
       EXPECT_NE(outcome.error_output.find(c.said), std::string::npos) << c.name << ": " << outcome;
+      EXPECT_EQ(outcome.error_output.find('\x1b'), std::string::npos) << c.name;
     } else {
       EXPECT_EQ(outcome.error_output, "") << c.name;
     }

@@ -481,10 +481,13 @@ TEST_F(BatchRunnerTest, SetListsChangesAndRemovesVariables) {
 }
 
 TEST_F(BatchRunnerTest, UnknownCommandsAndRedirectionAreReportedAndTheBatchGoesOn) {
-  EXPECT_EQ(run("@echo off\nnosuchprogram a b\nlmd.cfg\necho a > C:\\made.txt\necho after\n"),
+  EXPECT_EQ(run("@echo off\nnosuchprogram a b\nlmd.cfg\necho a > C:\\made.txt\x1b[2J\n"
+                "echo after\n"),
             "Bad command or file name\nBad command or file name\nafter\n");
   EXPECT_FALSE(tree.exists("c/made.txt"));
-  EXPECT_NE(errors().find("lmdbat: redirection and pipes are not supported"), std::string::npos)
+  EXPECT_NE(errors().find("lmdbat: redirection and pipes are not supported: echo a > "
+                          "C:\\made.txt\\x1b[2J\n"),
+            std::string::npos)
       << errors();
 }
 
