@@ -80,8 +80,9 @@ bool write_start_batch(const fs::path& directory, std::string_view text, std::st
   std::string temporary = target.string() + ".XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) {
-    error = "cannot create a file in " + fs::absolute(directory).lexically_normal().string() +
-            ": " + std::strerror(errno);
+    // The directory is where setup was started; its host name is not repeated, so that no
+    // control code in it reaches the terminal.
+    error = std::string("cannot create a file in this directory: ") + std::strerror(errno);
     return false;
   }
   bool written = write_all(fd, text) && fchmod(fd, batch_mode(target)) == 0 && fsync(fd) == 0;
