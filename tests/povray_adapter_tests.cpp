@@ -206,6 +206,23 @@ TEST_F(PovrayAdapterProgramTest, AMissingOrUnreadableOptionFileIsOneLineAndCodeO
   }
 }
 
+// The shell writes LMD.CFG; a stale lmd.cfg beside it must not be rendered instead.
+TEST_F(PovrayAdapterProgramTest, OptionFilesThatDifferOnlyInCaseAreRefused) {
+  std::ofstream(drive.work() / "lmd.cfg") << "+iOLD.POV -f -d";
+  lmd_test::ChildOutcome outcome = run_stub("+iNEW.POV -f -d");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("(LMD.CFG, lmd.cfg)"), std::string::npos) << outcome;
+  EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+      << outcome;
+  EXPECT_FALSE(fs::exists(drive.work() / "ARGS")) << "POV-Ray ran";
+
+  fs::remove(drive.work() / "lmd.cfg");
+  std::ofstream(drive.work() / "Lmd.Cfg.old") << "+iOLD.POV -f -d";
+  outcome = run_stub("+iNEW.POV -f -d");
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(stub_arguments(), "+iNEW.POV\n-f\n-d\n");
+}
+
 TEST_F(PovrayAdapterProgramTest, NamesReachPovRayAsTheyAreAndRunNothing) {
   const std::string scene =
       "+i$(touch${IFS}RAN1)`touch${IFS}RAN2`&touch${IFS}RAN3|touch${IFS}RAN4;touch${IFS}RAN5"
