@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,6 +191,42 @@ TEST_F(PovrayAdapterProgramTest, PovRaysExitCodeIsTheAdapters) {
   for (const Case& c : cases) {
     lmd_test::ChildOutcome outcome = run_stub("+iS.POV -f -d", {c.variable});
     EXPECT_TRUE(outcome.exited(c.code)) << c.variable << ": " << outcome;
+  }
+}
+
+// Under nohup, or as a background job, POV-Ray must not die of the hangup or the
+// interrupt its starter chose to ignore: it ignores what the starter ignores.
+TEST_F(PovrayAdapterProgramTest, SignalsIgnoredByItsStarterStayIgnoredForPovRay) {
+  const std::string ignored_mask = "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status";
+  fs::path stub = drive.root() / "stub" / "ignores";
+  std::ofstream(stub) << "#!/bin/sh\n" << ignored_mask << " > POVRAY\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  std::ofstream(drive.work() / "LMD.CFG") << "+iS.POV -f -d";
+  struct Case {
+    const char* ignored;  // by the starter, as trap names them
+    uint64_t bits;        // bit N-1 for signal N
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"HUP", 1u << (SIGHUP - 1)},
+      {"HUP INT QUIT TERM",
+       1u << (SIGHUP - 1) | 1u << (SIGINT - 1) | 1u << (SIGQUIT - 1) | 1u << (SIGTERM - 1)},
+  };
+  for (const Case& c : cases) {
+    std::string trap = *c.ignored ? std::string("trap '' ") + c.ignored + "; " : "";
+    lmd_test::ChildOptions options;
+    options.argv = {"/bin/sh", "-c", trap + ignored_mask + " > STARTER; exec \"$0\" \"$@\"",
+                    lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+    options.variables = {"LMD_POVRAY=" + stub.string()};
+    options.directory = drive.work();
+    options.errors = drive.root() / "stderr.txt";
+    lmd_test::ChildProcess adapter(options);
+    lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(outcome.exited(0)) << c.ignored << ": " << outcome;
+    std::string starter = read_bytes(drive.work() / "STARTER");
+    ASSERT_FALSE(starter.empty()) << c.ignored;
+    EXPECT_EQ(std::stoull(starter, nullptr, 16) & c.bits, c.bits) << c.ignored;
+    EXPECT_EQ(read_bytes(drive.work() / "POVRAY"), starter) << c.ignored;
   }
 }
 
