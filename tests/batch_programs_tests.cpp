@@ -205,6 +205,27 @@ TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
   EXPECT_FALSE(temporary_files_left());
 }
 
+// Started under nohup or as a background job, the programs ignore what lmdbat's starter
+// ignores; what lmdbat catches for itself they get as the default.
+TEST_F(BatchProgramsTest, ProgramsIgnoreWhatTheStarterIgnores) {
+  const std::string ignored_mask = "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status";
+  stub("masks", ignored_mask + " > " + host("PROGRAM") + "\n");
+  std::ofstream(drive.root() / "START.BAT") << "@echo off\nmasks\n";
+  const char* cases[] = {"", "HUP", "HUP INT QUIT TERM"};
+  for (const char* ignored : cases) {
+    std::string trap = *ignored ? std::string("trap '' ") + ignored + "; " : "";
+    lmd_test::ChildOptions opts = options({"START.BAT"}, {});
+    opts.argv.insert(opts.argv.begin(),
+                     {"/bin/sh", "-c", trap + ignored_mask + " > STARTER; exec \"$0\" \"$@\""});
+    lmd_test::ChildProcess child(opts);
+    lmd_test::ChildOutcome outcome = child.wait();
+    EXPECT_TRUE(outcome.exited(0)) << ignored << ": " << outcome;
+    std::string starter = read_bytes(drive.root() / "STARTER");
+    ASSERT_FALSE(starter.empty()) << ignored;
+    EXPECT_EQ(read_bytes(drive.root() / "PROGRAM"), starter) << ignored;
+  }
+}
+
 TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
   stub("sleeper", "touch " + host("started") + "\nexec sleep 30\n");
   std::ofstream(drive.root() / "START.BAT") << "@echo off\nsleeper\n";
