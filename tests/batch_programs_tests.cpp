@@ -120,6 +120,20 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
   }
 }
 
+TEST_F(BatchProgramsTest, AWorkingDirectoryNoDosPathHoldsIsNamedEscaped) {
+  fs::path odd = drive.root() / "\x1b]0;x\x07";
+  fs::create_directory(odd);
+  std::ofstream(odd / "EMPTY.BAT");
+  lmd_test::ChildOptions opts = options({"EMPTY.BAT"}, {});
+  opts.directory = odd;
+  lmd_test::ChildProcess child(opts);
+  lmd_test::ChildOutcome outcome = child.wait();
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(lines_in(outcome.error_output), 1u) << outcome;
+  EXPECT_NE(outcome.error_output.find("/\\x1b]0;x\\x07 has a name"), std::string::npos) << outcome;
+  EXPECT_EQ(outcome.error_output.find('\x1b'), std::string::npos) << outcome;
+}
+
 TEST_F(BatchProgramsTest, AFloppyWithoutADiskIsNotReadyAndTheBatchGoesOn) {
   BatchRun batch = run("@echo off\r\nA:\r\ncd\r\nsomething\r\nC:\r\ncd\r\n");
   EXPECT_TRUE(batch.outcome.exited(0)) << batch;
