@@ -206,12 +206,11 @@ TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
   while (!fs::exists(drive.root() / "started") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(drive.root() / "started"));
-  auto signalled = std::chrono::steady_clock::now();
   ASSERT_EQ(kill(-child.pid(), SIGINT), 0);
+  // The sleeper would take 30 seconds.
   std::optional<int> status = child.wait_for(std::chrono::seconds(10));
   if (!status) kill(-child.pid(), SIGKILL);
   ASSERT_TRUE(status) << "the batch did not end";
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
   lmd_test::ChildOutcome outcome = child.wait();
   EXPECT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(read_bytes(drive.root() / "stdout.txt"), "interrupted\nafter\n");

@@ -77,6 +77,8 @@ TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
       {"line ends and tabs separate", "\t+iS.POV\r\n+w32\n\n+h24 -f\r\n", DISPLAY,
        "+iS.POV +w32 +h24 -f", nullptr, "", ""},
       {"output to standard output", "+iS.POV +o- +ft", DISPLAY, "+iS.POV +o- +ft", nullptr, "", ""},
+      {"an output directory: 3.7 names the file", "+iS.POV +oOUT/ +ft", DISPLAY,
+       "+iS.POV +oOUT/ +ft", nullptr, "", ""},
   };
   for (const Case& c : cases) {
     Translation t = adapter::translate_options(words(c.options), HostConditions{c.display});
