@@ -102,7 +102,7 @@ HostRun run_host_program(const std::string& program, const std::vector<std::stri
     };
     as_runner_had(SIGINT, ignored.interrupt());
     as_runner_had(SIGQUIT, ignored.quit());
-    for (int caught : {SIGTERM, SIGHUP}) {
+    for (int caught : {SIGTERM, SIGHUP, SIGPIPE}) {
       struct sigaction had {};
       sigaction(caught, nullptr, &had);
       as_runner_had(caught, had);

@@ -257,4 +257,31 @@ TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
   EXPECT_FALSE(temporary_files_left());
 }
 
+// Between programs the runner itself takes the signal: Ctrl-\ (SIGQUIT), or a write into
+// a pipe whose reader has gone (SIGPIPE), ends it and its session file alike.
+TEST_F(BatchProgramsTest, TheSessionFileGoesAlsoWhenTheRunnerDiesBetweenPrograms) {
+  std::ofstream(drive.root() / "LOOP.BAT") << "@echo off\n:AGAIN\necho a line\ngoto AGAIN\n";
+  lmd_test::ChildOptions opts = options({"LOOP.BAT"}, {});
+  lmd_test::ChildProcess looping(opts);
+  // Its first output comes after the session is set up.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (read_bytes(opts.output).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(temporary_files_left()) << "the session was never made";
+  kill(looping.pid(), SIGQUIT);
+  lmd_test::ChildOutcome quit = looping.wait();
+  EXPECT_TRUE(quit.signalled(SIGQUIT)) << quit;
+  EXPECT_FALSE(temporary_files_left()) << "after SIGQUIT";
+  for (const fs::directory_entry& left : fs::directory_iterator(drive.root() / "TMP"))
+    fs::remove_all(left.path());
+
+  opts = options({}, {});
+  opts.argv = {"/bin/sh", "-c", "\"$0\" LOOP.BAT | head -n 1 > /dev/null; exit \"$?\"",
+               lmd_test::built_program("lmdbat")};
+  lmd_test::ChildProcess piped(opts);
+  lmd_test::ChildOutcome outcome = piped.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_FALSE(temporary_files_left()) << "after SIGPIPE";
+}
+
 }  // namespace
