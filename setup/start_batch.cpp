@@ -56,6 +56,15 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// A read-only start.bat cannot be written, as under DOS; replacing it through the directory
+// would pass over that. No write permission bit at all counts, even for root, as the DOS
+// drives count it.
+bool read_only(const fs::path& target) {
+  struct stat existing;
+  return stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+         ((existing.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0);
+}
+
 }  // namespace
 
 std::string start_batch_text(const SetupAnswers& answers) {
@@ -77,6 +86,10 @@ std::string start_batch_text(const SetupAnswers& answers) {
 
 bool write_start_batch(const fs::path& directory, std::string_view text, std::string& error) {
   fs::path target = batch_path(directory);
+  if (read_only(target)) {
+    error = "cannot write " + target.filename().string() + ": it is read-only";
+    return false;
+  }
   std::string temporary = target.string() + ".XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) {

@@ -302,6 +302,18 @@ TEST_F(SetupProgramTest, ABatchThatCannotBeWrittenIsAnErrorAndLeavesNoTrace) {
   EXPECT_EQ(std::distance(fs::directory_iterator(drive.work()), fs::directory_iterator()), 1)
       << "the temporary file was left behind";
 
+  fs::remove_all(batch());
+  const std::string kept = "@echo off\r\nrem kept read-only\r\n";
+  std::ofstream(batch(), std::ios::binary) << kept;
+  ASSERT_EQ(chmod(batch().c_str(), 0444), 0);
+  SetupRun read_only_batch = run("C: LUMIDESK C: POVRAY\n");
+  EXPECT_TRUE(read_only_batch.outcome.exited(1)) << read_only_batch.outcome;
+  EXPECT_EQ(read_only_batch.output.find("neu generiert"), std::string::npos);
+  EXPECT_EQ(read_only_batch.outcome.error_output,
+            "setup: cannot write start.bat: it is read-only; start.bat was not written\n");
+  EXPECT_EQ(read_bytes(batch()), kept);
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive.work()), fs::directory_iterator()), 1);
+
   // /proc takes no new files, not even from root.
   SetupRun read_only = run("C: LUMIDESK C: POVRAY\n", "C", "/proc");
   EXPECT_TRUE(read_only.outcome.exited(1)) << read_only.outcome;
