@@ -42,15 +42,21 @@ std::string search(const std::string& name, const std::string& search_path,
   return {};
 }
 
+// A signal that whoever started the adapter ignores (nohup, a background job) stays
+// ignored, for the adapter and for POV-Ray.
 class SignalDisposition {
  public:
   SignalDisposition(int signal, void (*handler)(int)) : signal_(signal) {
+    sigaction(signal_, nullptr, &saved_);
+    if (saved_.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    sigaction(signal_, &action, &saved_);
+    sigaction(signal_, &action, nullptr);
   }
-  ~SignalDisposition() { sigaction(signal_, &saved_, nullptr); }
+  ~SignalDisposition() { restore(); }
+  // In the child: the disposition the adapter was started with.
+  void restore() const { sigaction(signal_, &saved_, nullptr); }
   SignalDisposition(const SignalDisposition&) = delete;
   SignalDisposition& operator=(const SignalDisposition&) = delete;
 
@@ -97,10 +103,8 @@ int run_host_povray(const std::string& program, const std::vector<std::string>& 
     return 127;
   }
   if (pid == 0) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    for (const SignalDisposition* disposition : {&interrupt, &quit, &terminate, &hang_up})
+      disposition->restore();
     sigprocmask(SIG_SETMASK, &saved, nullptr);
     execv(program.c_str(), argv.data());
     std::fprintf(stderr, "povray adapter: cannot run %s: %s\n", pc::printable(program).c_str(),

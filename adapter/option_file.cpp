@@ -1,5 +1,6 @@
 #include "adapter/option_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,27 +23,42 @@ bool same_in_any_case(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string find_option_file(const std::string& name) {
+std::vector<std::string> find_option_files(const std::string& name) {
   std::error_code error;
   if (name.empty()) return {};
-  if (fs::exists(fs::symlink_status(name, error))) return name;
   fs::path path(name);
   fs::path directory = path.parent_path();
   std::string wanted = path.filename().string();
-  for (fs::directory_iterator it(directory.empty() ? fs::path(".") : directory, error), end;
-       !error && it != end; it.increment(error)) {
+  std::vector<std::string> entries;
+  fs::directory_iterator it(directory.empty() ? fs::path(".") : directory, error);
+  for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
-    if (same_in_any_case(entry, wanted)) return (directory / entry).string();
+    if (same_in_any_case(entry, wanted)) entries.push_back(entry);
   }
-  return {};
+  if (error) {
+    if (fs::exists(fs::symlink_status(name, error))) return {name};
+    return {};
+  }
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> paths;
+  for (const std::string& entry : entries) paths.push_back((directory / entry).string());
+  return paths;
 }
 
 bool read_option_file(const std::string& name, std::string& text, std::string& error) {
-  std::string path = find_option_file(name);
-  if (path.empty()) {
+  std::vector<std::string> paths = find_option_files(name);
+  if (paths.empty()) {
     error = "cannot find the option file '" + name + "'";
     return false;
   }
+  // Which of them the shell has just written cannot be told; another may hold old settings.
+  if (paths.size() > 1) {
+    error = "several files are the option file '" + name + "' in any case (";
+    for (size_t i = 0; i < paths.size(); ++i) error += (i ? ", " : "") + paths[i];
+    error += "); keep one of them";
+    return false;
+  }
+  const std::string& path = paths.front();
   std::error_code status_error;
   if (fs::exists(path, status_error) && !fs::is_regular_file(path, status_error)) {
     error = "cannot read the option file '" + path + "': it is not a file";

@@ -10,6 +10,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_session.h"
+#include "pc/printable.h"
 #include "runner/batch_expand.h"
 #include "runner/batch_text.h"
 #include "runner/host_program.h"
@@ -118,9 +119,11 @@ void BatchRunner::say(std::string_view line) {
   std::fputc('\n', out_);
 }
 
+// The runner's own lines quote batch text and host names: no control code reaches the
+// terminal through them.
 void BatchRunner::warn(const std::string& line) {
   std::fflush(out_);
-  std::fprintf(err_, "lmdbat: %s\n", line.c_str());
+  std::fprintf(err_, "lmdbat: %s\n", pc::printable(line).c_str());
 }
 
 std::string BatchRunner::prompt() const {

@@ -92,8 +92,21 @@ HostRun run_host_program(const std::string& program, const std::vector<std::stri
     return run;
   }
   if (pid == 0) {
-    sigaction(SIGINT, &ignored.interrupt(), nullptr);
-    sigaction(SIGQUIT, &ignored.quit(), nullptr);
+    // A handler of the runner's (the one that removes the session file) must not run in
+    // the child before exec would reset it: a Ctrl-C then took the session from the runner.
+    auto as_runner_had = [](int signal, const struct sigaction& had) {
+      if (had.sa_handler == SIG_IGN)
+        sigaction(signal, &had, nullptr);
+      else
+        ::signal(signal, SIG_DFL);
+    };
+    as_runner_had(SIGINT, ignored.interrupt());
+    as_runner_had(SIGQUIT, ignored.quit());
+    for (int caught : {SIGTERM, SIGHUP, SIGPIPE}) {
+      struct sigaction had {};
+      sigaction(caught, nullptr, &had);
+      as_runner_had(caught, had);
+    }
     int failure = 0;
     if (::chdir(directory.c_str()) != 0)
       failure = errno;

@@ -8,6 +8,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_session.h"
+#include "pc/printable.h"
 #include "runner/batch_runner.h"
 #include "runner/session_file.h"
 
@@ -18,6 +19,12 @@ namespace runner {
 namespace {
 
 pc::DosDrives* critical_drives = nullptr;
+
+// Its lines quote host paths and the words it was given: no control code reaches the
+// terminal through them.
+void warn(const std::string& line) {
+  std::fprintf(stderr, "lmdbat: %s\n", pc::printable(line).c_str());
+}
 
 // DOS asked "Abort, Retry, Fail?"; nobody sits at this prompt, so the call fails.
 void critical_error_interrupt() {
@@ -34,8 +41,7 @@ pc::DriveConfig drive_config() {
     if (name == "LMD_DRIVES" || name == "LMD_FLOPPIES") drive_variables.emplace_back(name, value);
   pc::ConfigProblems problems;
   pc::MachineConfig config = pc::read_machine_config(drive_variables, problems);
-  for (const std::string& warning : problems.warnings)
-    std::fprintf(stderr, "lmdbat: %s\n", warning.c_str());
+  for (const std::string& warning : problems.warnings) warn(warning);
   return config.drives;
 }
 
@@ -57,23 +63,21 @@ int run_lmdbat(const std::vector<std::string>& arguments) {
   vectors.set(pc::vec::CRITICAL_ERROR, critical_error_interrupt);
   std::vector<std::string> notes;
   drives.start_in_host_directory(working_directory(), notes);
-  for (const std::string& note : notes) std::fprintf(stderr, "lmdbat: %s\n", note.c_str());
+  for (const std::string& note : notes) warn(note);
 
   SessionFile session;
   std::string error;
   if (session.path().empty())
-    std::fprintf(stderr, "lmdbat: no DOS session file (%s); programs start where they are run\n",
-                 session.error().c_str());
+    warn("no DOS session file (" + session.error() + "); programs start where they are run");
   else if (!pc::write_dos_session(session.path(), pc::capture_dos_session(drives), error))
-    std::fprintf(stderr, "lmdbat: %s: %s\n", pc::SESSION_VARIABLE, error.c_str());
+    warn(std::string(pc::SESSION_VARIABLE) + ": " + error);
 
   DosEnvironment environment = DosEnvironment::from_host(environ);
   BatchRunner runner(drives, environment, session.path(), stdout, stderr);
   bool ran = runner.run_file(arguments[0], arguments, error);
   critical_drives = nullptr;
   if (!ran) {
-    std::fprintf(stderr, "lmdbat: cannot read the batch file %s: %s\n", arguments[0].c_str(),
-                 error.c_str());
+    warn("cannot read the batch file " + arguments[0] + ": " + error);
     return 1;
   }
   return 0;

@@ -56,6 +56,15 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// A read-only start.bat cannot be written, as under DOS; replacing it through the directory
+// would pass over that. No write permission bit at all counts, even for root, as the DOS
+// drives count it.
+bool read_only(const fs::path& target) {
+  struct stat existing;
+  return stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+         ((existing.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0);
+}
+
 }  // namespace
 
 std::string start_batch_text(const SetupAnswers& answers) {
@@ -77,11 +86,16 @@ std::string start_batch_text(const SetupAnswers& answers) {
 
 bool write_start_batch(const fs::path& directory, std::string_view text, std::string& error) {
   fs::path target = batch_path(directory);
+  if (read_only(target)) {
+    error = "cannot write " + target.filename().string() + ": it is read-only";
+    return false;
+  }
   std::string temporary = target.string() + ".XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) {
-    error = "cannot create a file in " + fs::absolute(directory).lexically_normal().string() +
-            ": " + std::strerror(errno);
+    // The directory is where setup was started; its host name is not repeated, so that no
+    // control code in it reaches the terminal.
+    error = std::string("cannot create a file in this directory: ") + std::strerror(errno);
     return false;
   }
   bool written = write_all(fd, text) && fchmod(fd, batch_mode(target)) == 0 && fsync(fd) == 0;

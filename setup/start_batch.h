@@ -27,7 +27,7 @@ std::string start_batch_text(const SetupAnswers& answers);
 // Writes `text` as the start batch in `directory`: replaces a file whose name is
 // "start.bat" in any case, else creates "start.bat". The bytes go to a temporary file
 // beside it that is then renamed over it, so a failure leaves an earlier batch as it was.
-// On failure returns false with a reason.
+// A read-only batch is not replaced. On failure returns false with a reason.
 bool write_start_batch(const std::filesystem::path& directory, std::string_view text,
                        std::string& error);
 

@@ -99,6 +99,10 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
       {"a missing file", {"MISSING.BAT"}, 1, "cannot read the batch file MISSING.BAT"},
       {"a directory", {"FOLDER.BAT"}, 1, "cannot read the batch file FOLDER.BAT"},
       {"no file named", {}, 2, "usage: lmdbat FILE.BAT"},
+      {"a name that holds control codes",
+       {"\x1b]0;x\x07.BAT"},
+       1,
+       "cannot read the batch file \\x1b]0;x\\x07.BAT"},
       {"an empty file", {"EMPTY.BAT"}, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -108,11 +112,26 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
     if (c.said) {
       EXPECT_EQ(lines_in(outcome.error_output), 1u) << c.name << ": " << outcome;
       EXPECT_NE(outcome.error_output.find(c.said), std::string::npos) << c.name << ": " << outcome;
+      EXPECT_EQ(outcome.error_output.find('\x1b'), std::string::npos) << c.name;
     } else {
       EXPECT_EQ(outcome.error_output, "") << c.name;
     }
     EXPECT_FALSE(temporary_files_left()) << c.name << ": the session file was left behind";
   }
+}
+
+TEST_F(BatchProgramsTest, AWorkingDirectoryNoDosPathHoldsIsNamedEscaped) {
+  fs::path odd = drive.root() / "\x1b]0;x\x07";
+  fs::create_directory(odd);
+  std::ofstream(odd / "EMPTY.BAT");
+  lmd_test::ChildOptions opts = options({"EMPTY.BAT"}, {});
+  opts.directory = odd;
+  lmd_test::ChildProcess child(opts);
+  lmd_test::ChildOutcome outcome = child.wait();
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(lines_in(outcome.error_output), 1u) << outcome;
+  EXPECT_NE(outcome.error_output.find("/\\x1b]0;x\\x07 has a name"), std::string::npos) << outcome;
+  EXPECT_EQ(outcome.error_output.find('\x1b'), std::string::npos) << outcome;
 }
 
 TEST_F(BatchProgramsTest, AFloppyWithoutADiskIsNotReadyAndTheBatchGoesOn) {
@@ -187,17 +206,37 @@ TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
   while (!fs::exists(drive.root() / "started") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(drive.root() / "started"));
-  auto signalled = std::chrono::steady_clock::now();
   ASSERT_EQ(kill(-child.pid(), SIGINT), 0);
+  // The sleeper would take 30 seconds.
   std::optional<int> status = child.wait_for(std::chrono::seconds(10));
   if (!status) kill(-child.pid(), SIGKILL);
   ASSERT_TRUE(status) << "the batch did not end";
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
   lmd_test::ChildOutcome outcome = child.wait();
   EXPECT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(read_bytes(drive.root() / "stdout.txt"), "interrupted\nafter\n");
   EXPECT_EQ(outcome.error_output, "") << "no Terminate batch job prompt, no line";
   EXPECT_FALSE(temporary_files_left());
+}
+
+// Started under nohup or as a background job, the programs ignore what lmdbat's starter
+// ignores; what lmdbat catches for itself they get as the default.
+TEST_F(BatchProgramsTest, ProgramsIgnoreWhatTheStarterIgnores) {
+  const std::string ignored_mask = "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status";
+  stub("masks", ignored_mask + " > " + host("PROGRAM") + "\n");
+  std::ofstream(drive.root() / "START.BAT") << "@echo off\nmasks\n";
+  const char* cases[] = {"", "HUP", "HUP INT QUIT TERM"};
+  for (const char* ignored : cases) {
+    std::string trap = *ignored ? std::string("trap '' ") + ignored + "; " : "";
+    lmd_test::ChildOptions opts = options({"START.BAT"}, {});
+    opts.argv.insert(opts.argv.begin(),
+                     {"/bin/sh", "-c", trap + ignored_mask + " > STARTER; exec \"$0\" \"$@\""});
+    lmd_test::ChildProcess child(opts);
+    lmd_test::ChildOutcome outcome = child.wait();
+    EXPECT_TRUE(outcome.exited(0)) << ignored << ": " << outcome;
+    std::string starter = read_bytes(drive.root() / "STARTER");
+    ASSERT_FALSE(starter.empty()) << ignored;
+    EXPECT_EQ(read_bytes(drive.root() / "PROGRAM"), starter) << ignored;
+  }
 }
 
 TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
@@ -216,6 +255,33 @@ TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
   kill(-child.pid(), SIGKILL);  // the sleeper, left behind as by any shell
   EXPECT_TRUE(outcome.signalled(SIGTERM)) << outcome;
   EXPECT_FALSE(temporary_files_left());
+}
+
+// Between programs the runner itself takes the signal: Ctrl-\ (SIGQUIT), or a write into
+// a pipe whose reader has gone (SIGPIPE), ends it and its session file alike.
+TEST_F(BatchProgramsTest, TheSessionFileGoesAlsoWhenTheRunnerDiesBetweenPrograms) {
+  std::ofstream(drive.root() / "LOOP.BAT") << "@echo off\n:AGAIN\necho a line\ngoto AGAIN\n";
+  lmd_test::ChildOptions opts = options({"LOOP.BAT"}, {});
+  lmd_test::ChildProcess looping(opts);
+  // Its first output comes after the session is set up.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (read_bytes(opts.output).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(temporary_files_left()) << "the session was never made";
+  kill(looping.pid(), SIGQUIT);
+  lmd_test::ChildOutcome quit = looping.wait();
+  EXPECT_TRUE(quit.signalled(SIGQUIT)) << quit;
+  EXPECT_FALSE(temporary_files_left()) << "after SIGQUIT";
+  for (const fs::directory_entry& left : fs::directory_iterator(drive.root() / "TMP"))
+    fs::remove_all(left.path());
+
+  opts = options({}, {});
+  opts.argv = {"/bin/sh", "-c", "\"$0\" LOOP.BAT | head -n 1 > /dev/null; exit \"$?\"",
+               lmd_test::built_program("lmdbat")};
+  lmd_test::ChildProcess piped(opts);
+  lmd_test::ChildOutcome outcome = piped.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_FALSE(temporary_files_left()) << "after SIGPIPE";
 }
 
 }  // namespace

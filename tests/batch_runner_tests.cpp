@@ -399,6 +399,10 @@ TEST_F(BatchRunnerTest, ErrorlevelIsTrueFromItsNumberUp) {
   }
   EXPECT_EQ(run("@echo off\nif errorlevel x echo a\nif errorlevel 1\nif errorlevel\n"),
             "Syntax error\nSyntax error\nSyntax error\n");
+  // The start batch relies on this: a shell that is not there leaves the last code.
+  EXPECT_EQ(run("@echo off\nC:\\BIN\\ends 3\nnosuchprogram\nQ:\nif errorlevel 3 echo kept\n"),
+            "Bad command or file name\nInvalid drive specification\nkept\n");
+  EXPECT_EQ(runner_->errorlevel(), 3);
 }
 
 TEST_F(BatchRunnerTest, IfExistAndStringComparisons) {
@@ -481,10 +485,13 @@ TEST_F(BatchRunnerTest, SetListsChangesAndRemovesVariables) {
 }
 
 TEST_F(BatchRunnerTest, UnknownCommandsAndRedirectionAreReportedAndTheBatchGoesOn) {
-  EXPECT_EQ(run("@echo off\nnosuchprogram a b\nlmd.cfg\necho a > C:\\made.txt\necho after\n"),
+  EXPECT_EQ(run("@echo off\nnosuchprogram a b\nlmd.cfg\necho a > C:\\made.txt\x1b[2J\n"
+                "echo after\n"),
             "Bad command or file name\nBad command or file name\nafter\n");
   EXPECT_FALSE(tree.exists("c/made.txt"));
-  EXPECT_NE(errors().find("lmdbat: redirection and pipes are not supported"), std::string::npos)
+  EXPECT_NE(errors().find("lmdbat: redirection and pipes are not supported: echo a > "
+                          "C:\\made.txt\\x1b[2J\n"),
+            std::string::npos)
       << errors();
 }
 
@@ -496,6 +503,17 @@ TEST_F(BatchRunnerTest, ABatchFileTransfersControlAndCallReturns) {
   EXPECT_EQ(run("@echo off\ncall shifts a b\n"), "a\nb a\n");
   EXPECT_EQ(run("@echo off\nif \"%1\"==\"go\" other again\necho not after\n", {"TEST", "go"}),
             "other again other\n");
+}
+
+// A goto looks in the batch file that runs it: a called one jumps among its own labels, and
+// a label missing there ends it alone.
+TEST_F(BatchRunnerTest, GotoInACalledBatchStaysInIt) {
+  tree.file("c/SUB.BAT",
+            "@echo off\r\ngoto %1\r\n:SAME\r\necho sub same\r\ngoto END\r\n:END\r\n"
+            "echo sub end\r\n");
+  EXPECT_EQ(run("@echo off\ncall sub same\necho caller\ncall sub none\necho after\n"
+                "goto SAME\n:END\necho caller end\n:SAME\necho caller same\n"),
+            "sub same\nsub end\ncaller\nLabel not found\nafter\ncaller same\n");
 }
 
 TEST_F(BatchRunnerTest, CallNestedTooDeepEndsTheRunWithALine) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +77,8 @@ TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
       {"line ends and tabs separate", "\t+iS.POV\r\n+w32\n\n+h24 -f\r\n", DISPLAY,
        "+iS.POV +w32 +h24 -f", nullptr, "", ""},
       {"output to standard output", "+iS.POV +o- +ft", DISPLAY, "+iS.POV +o- +ft", nullptr, "", ""},
+      {"an output directory: 3.7 names the file", "+iS.POV +oOUT/ +ft", DISPLAY,
+       "+iS.POV +oOUT/ +ft", nullptr, "", ""},
   };
   for (const Case& c : cases) {
     Translation t = adapter::translate_options(words(c.options), HostConditions{c.display});
@@ -193,6 +196,42 @@ TEST_F(PovrayAdapterProgramTest, PovRaysExitCodeIsTheAdapters) {
   }
 }
 
+// Under nohup, or as a background job, POV-Ray must not die of the hangup or the
+// interrupt its starter chose to ignore: it ignores what the starter ignores.
+TEST_F(PovrayAdapterProgramTest, SignalsIgnoredByItsStarterStayIgnoredForPovRay) {
+  const std::string ignored_mask = "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status";
+  fs::path stub = drive.root() / "stub" / "ignores";
+  std::ofstream(stub) << "#!/bin/sh\n" << ignored_mask << " > POVRAY\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  std::ofstream(drive.work() / "LMD.CFG") << "+iS.POV -f -d";
+  struct Case {
+    const char* ignored;  // by the starter, as trap names them
+    uint64_t bits;        // bit N-1 for signal N
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"HUP", 1u << (SIGHUP - 1)},
+      {"HUP INT QUIT TERM",
+       1u << (SIGHUP - 1) | 1u << (SIGINT - 1) | 1u << (SIGQUIT - 1) | 1u << (SIGTERM - 1)},
+  };
+  for (const Case& c : cases) {
+    std::string trap = *c.ignored ? std::string("trap '' ") + c.ignored + "; " : "";
+    lmd_test::ChildOptions options;
+    options.argv = {"/bin/sh", "-c", trap + ignored_mask + " > STARTER; exec \"$0\" \"$@\"",
+                    lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+    options.variables = {"LMD_POVRAY=" + stub.string()};
+    options.directory = drive.work();
+    options.errors = drive.root() / "stderr.txt";
+    lmd_test::ChildProcess adapter(options);
+    lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(outcome.exited(0)) << c.ignored << ": " << outcome;
+    std::string starter = read_bytes(drive.work() / "STARTER");
+    ASSERT_FALSE(starter.empty()) << c.ignored;
+    EXPECT_EQ(std::stoull(starter, nullptr, 16) & c.bits, c.bits) << c.ignored;
+    EXPECT_EQ(read_bytes(drive.work() / "POVRAY"), starter) << c.ignored;
+  }
+}
+
 TEST_F(PovrayAdapterProgramTest, AMissingOrUnreadableOptionFileIsOneLineAndCodeOne) {
   std::string stub = "LMD_POVRAY=" + stub_.string();
   fs::create_directory(drive.work() / "DIR.CFG");
@@ -204,6 +243,23 @@ TEST_F(PovrayAdapterProgramTest, AMissingOrUnreadableOptionFileIsOneLineAndCodeO
         << outcome;
     EXPECT_FALSE(fs::exists(drive.work() / "ARGS")) << "POV-Ray ran";
   }
+}
+
+// The shell writes LMD.CFG; a stale lmd.cfg beside it must not be rendered instead.
+TEST_F(PovrayAdapterProgramTest, OptionFilesThatDifferOnlyInCaseAreRefused) {
+  std::ofstream(drive.work() / "lmd.cfg") << "+iOLD.POV -f -d";
+  lmd_test::ChildOutcome outcome = run_stub("+iNEW.POV -f -d");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("(LMD.CFG, lmd.cfg)"), std::string::npos) << outcome;
+  EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+      << outcome;
+  EXPECT_FALSE(fs::exists(drive.work() / "ARGS")) << "POV-Ray ran";
+
+  fs::remove(drive.work() / "lmd.cfg");
+  std::ofstream(drive.work() / "Lmd.Cfg.old") << "+iOLD.POV -f -d";
+  outcome = run_stub("+iNEW.POV -f -d");
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(stub_arguments(), "+iNEW.POV\n-f\n-d\n");
 }
 
 TEST_F(PovrayAdapterProgramTest, NamesReachPovRayAsTheyAreAndRunNothing) {

@@ -231,15 +231,59 @@ TEST_F(SetupProgramTest, AnExistingBatchIsReplacedWhateverItsCase) {
   EXPECT_EQ(std::distance(fs::directory_iterator(drive.work()), fs::directory_iterator()), 1);
 }
 
+// mkstemp makes its file for its owner alone; the batch gets the mode any new file gets,
+// or keeps the mode of the one it replaces.
+TEST_F(SetupProgramTest, TheBatchHasTheModeOfANewFileOrOfTheOneItReplaces) {
+  struct Case {
+    const char* name;
+    mode_t mask;
+    mode_t existing;  // 0: no batch before
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"a new batch under umask 022", 022, 0, 0644},
+      {"a new batch under umask 077", 077, 0, 0600},
+      {"an executable batch stays so", 022, 0755, 0755},
+      {"a batch for the owner alone stays so", 022, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    fs::remove(batch());
+    if (c.existing != 0) {
+      std::ofstream(batch()) << "old";
+      ASSERT_EQ(chmod(batch().c_str(), c.existing), 0);
+    }
+    mode_t saved = umask(c.mask);
+    SetupRun setup = run("C: LUMIDESK C: POVRAY\n");
+    umask(saved);
+    EXPECT_TRUE(setup.outcome.exited(0)) << c.name << ": " << setup.outcome;
+    struct stat info {};
+    ASSERT_EQ(stat(batch().c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+  }
+}
+
 TEST_F(SetupProgramTest, InputThatEndsEarlyWritesNothing) {
   const std::string old_batch = "@echo off\r\nrem the batch from before\r\n";
-  for (const std::string input : {"", "\n\n", "C: LUMIDESK", "C: LUMIDESK C:\n"}) {
+  const std::string example = DIALOG.substr(0, DIALOG.rfind("\nLUMIDESK-Laufwerk : "));
+  struct Case {
+    const char* input;
+    const char* prompts;  // shown before the input ended
+  };
+  const Case cases[] = {
+      {"", "\nLUMIDESK-Laufwerk : "},
+      {"\n\n", "\nLUMIDESK-Laufwerk : "},
+      {"C: LUMIDESK", "\nLUMIDESK-Laufwerk : LUMIDESK-Pfad     : \n\nPOVRAY-Laufwerk   : "},
+      {"C: LUMIDESK C:\n",
+       "\nLUMIDESK-Laufwerk : LUMIDESK-Pfad     : \n\nPOVRAY-Laufwerk   : POVRAY-Pfad       : "},
+  };
+  for (const Case& c : cases) {
+    const std::string input = c.input;
     std::ofstream(batch(), std::ios::binary) << old_batch;
     SetupRun setup = run(input);
     EXPECT_TRUE(setup.outcome.exited(1)) << "'" << input << "': " << setup.outcome;
     EXPECT_EQ(read_bytes(batch()), old_batch) << input;
-    EXPECT_EQ(setup.output.find("neu generiert"), std::string::npos) << input;
-    EXPECT_EQ(setup.output.rfind(TITLE_BYTES, 0), 0u) << input;
+    // The line ends so that the shell's prompt does not stand behind setup's.
+    EXPECT_EQ(setup.output, TITLE_BYTES + example + c.prompts + "\n") << input;
     const std::string& errors = setup.outcome.error_output;
     EXPECT_NE(errors.find("input ended"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
@@ -257,6 +301,18 @@ TEST_F(SetupProgramTest, ABatchThatCannotBeWrittenIsAnErrorAndLeavesNoTrace) {
   EXPECT_EQ(read_bytes(batch() / "KEEP.TXT"), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(drive.work()), fs::directory_iterator()), 1)
       << "the temporary file was left behind";
+
+  fs::remove_all(batch());
+  const std::string kept = "@echo off\r\nrem kept read-only\r\n";
+  std::ofstream(batch(), std::ios::binary) << kept;
+  ASSERT_EQ(chmod(batch().c_str(), 0444), 0);
+  SetupRun read_only_batch = run("C: LUMIDESK C: POVRAY\n");
+  EXPECT_TRUE(read_only_batch.outcome.exited(1)) << read_only_batch.outcome;
+  EXPECT_EQ(read_only_batch.output.find("neu generiert"), std::string::npos);
+  EXPECT_EQ(read_only_batch.outcome.error_output,
+            "setup: cannot write start.bat: it is read-only; start.bat was not written\n");
+  EXPECT_EQ(read_bytes(batch()), kept);
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive.work()), fs::directory_iterator()), 1);
 
   // /proc takes no new files, not even from root.
   SetupRun read_only = run("C: LUMIDESK C: POVRAY\n", "C", "/proc");
