@@ -79,7 +79,8 @@ bool write_start_batch(const fs::path& directory, std::string_view text, std::st
   std::string temporary = target.string() + ".XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) {
-    error = "cannot create a file in " + fs::absolute(directory).string() + ": " + std::strerror(errno);
+    error = "cannot create a file in " + fs::absolute(directory).lexically_normal().string() +
+            ": " + std::strerror(errno);
     return false;
   }
   bool written = write_all(fd, text) && fchmod(fd, batch_mode(target)) == 0 && fsync(fd) == 0;

@@ -22,6 +22,14 @@ bool inherited(const std::string& entry) {
   return true;
 }
 
+// A variable the test gives replaces the inherited one of that name.
+bool given(const std::vector<std::string>& variables, const std::string& entry) {
+  std::string name = entry.substr(0, entry.find('=') + 1);
+  for (const std::string& variable : variables)
+    if (variable.rfind(name, 0) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ChildOutcome::exited(int code) const {
@@ -43,7 +51,7 @@ std::ostream& operator<<(std::ostream& out, const ChildOutcome& outcome) {
 ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry)
-    if (inherited(*entry)) env.emplace_back(*entry);
+    if (inherited(*entry) && !given(options_.variables, *entry)) env.emplace_back(*entry);
   env.insert(env.end(), options_.variables.begin(), options_.variables.end());
   std::vector<std::string> args = options_.argv;
   std::vector<char*> argv, envp;

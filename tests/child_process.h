@@ -17,6 +17,7 @@ namespace lmd_test {
 struct ChildOptions {
   std::vector<std::string> argv;               // argv[0] is looked up on PATH if it has no slash
   std::vector<std::string> variables;          // NAME=VALUE, added to the cleaned environment
+                                               // in place of an inherited NAME
   std::filesystem::path directory;             // working directory; empty: the test's
   std::filesystem::path input = "/dev/null";   // standard input
   std::filesystem::path output = "/dev/null";  // standard output

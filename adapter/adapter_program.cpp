@@ -1,0 +1,81 @@
+#include "adapter/adapter_program.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "adapter/host_povray.h"
+#include "adapter/option_file.h"
+#include "adapter/option_translation.h"
+#include "adapter/output_name.h"
+#include "pc/printable.h"
+
+namespace adapter {
+
+namespace {
+
+void say(const std::string& line) {
+  std::fprintf(stderr, "povray adapter: %s\n", pc::printable(line).c_str());
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string own_program() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  return std::string(path, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+int run_adapter(int argc, char** argv) {
+  if (argc < 2) {
+    say("usage: povray OPTION-FILE (such as lmd.cfg)");
+    return 1;
+  }
+  std::vector<std::string> options;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument.size() >= 2 && (argument[0] == '+' || argument[0] == '-')) {
+      options.push_back(argument);
+      continue;
+    }
+    std::string text, error;
+    if (!read_option_file(argument, text, error)) {
+      say(error);
+      return 1;
+    }
+    for (std::string& word : split_options(text)) options.push_back(std::move(word));
+  }
+
+  HostConditions host;
+  host.has_display = !environment("DISPLAY").empty();
+  Translation translation = translate_options(options, host);
+  if (!translation.refusal.empty()) {
+    say(translation.refusal);
+    return 1;
+  }
+  for (const std::string& note : translation.notes) say(note);
+
+  std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"),
+                                        own_program());
+  if (povray.empty()) {
+    say("cannot find POV-Ray: no povray on PATH but this adapter (install povray or set "
+        "LMD_POVRAY)");
+    return 127;
+  }
+  before_render(translation);
+  int code = run_host_povray(povray, translation.arguments);
+  after_render(translation);
+  return code;
+}
+
+}  // namespace adapter

@@ -1,0 +1,34 @@
+#pragma once
+// The DOS-era POV-Ray switches of an option file in the form POV-Ray 3.7 takes them.
+//
+// 3.7 rejects +bN (the output buffer, gone since 3.6; a lone +b now means bounding) and
+// the dump and raw formats +fd and +fr; it appends its own extension (.tga, .ppm, .png)
+// to an output name that does not end in it; and with +d +p but no display it draws a
+// text preview and waits for a key for ever. Everything else passes through unchanged.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adapter {
+
+struct HostConditions {
+  bool has_display = false;  // an X display is named (DISPLAY)
+};
+
+struct Translation {
+  std::vector<std::string> arguments;  // for POV-Ray 3.7, one switch each
+  std::vector<std::string> notes;      // lines for the user about what was changed
+  std::string refusal;  // not empty: POV-Ray cannot render this; the reason, one line
+  // The output file as the option file names it, and the name 3.7 writes it under (the
+  // same, or with 3.7's extension appended). Both empty when no output file is written.
+  std::string output_name;
+  std::string povray_output_name;
+};
+
+// The words of an option file: switches are separated by blanks, tabs and line ends.
+std::vector<std::string> split_options(std::string_view text);
+
+Translation translate_options(const std::vector<std::string>& options,
+                             const HostConditions& host);
+
+}  // namespace adapter

@@ -1,0 +1,124 @@
+#include "adapter/status_filter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lmd::adapter {
+
+namespace {
+
+// Back to the start of the line and clear it.
+constexpr std::string_view CLEAR_LINE = "\r\x1b[K";
+
+std::string time_left(int64_t ms) {
+  int64_t seconds = (ms + 999) / 1000;
+  char text[32];
+  if (seconds >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld left", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+  return text;
+}
+
+}  // namespace
+
+std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
+  if (output_ == StatusOutput::passthrough) return std::string(bytes);
+  now_ms_ = now_ms;
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      take_line(pending_, c, now_ms, out);
+      pending_.clear();
+    } else {
+      pending_ += c;
+    }
+  }
+  return out;
+}
+
+std::string StatusFilter::finish() {
+  std::string out;
+  if (output_ == StatusOutput::passthrough) return out;
+  if (!pending_.empty()) {
+    clear_bar(out);
+    out += pending_;
+    out += '\n';
+    pending_.clear();
+  }
+  clear_bar(out);
+  return out;
+}
+
+void StatusFilter::take_line(std::string_view line, char end, int64_t now_ms, std::string& out) {
+  // A CR LF pair ends one line, not an empty second one.
+  if (line.empty() && end == '\n' && last_end_ == '\r') {
+    last_end_ = end;
+    return;
+  }
+  last_end_ = end;
+  if (std::optional<StatusLine> status = parse_status_line(line)) {
+    if (status->phase == Phase::rendering && status->pixels_done >= 0 &&
+        rendering_since_ms_ < 0) {
+      rendering_since_ms_ = now_ms;
+      rendering_from_pixels_ = status->pixels_done;
+    }
+    status_ = status;
+    draw_bar(out);
+    return;
+  }
+  // POV-Ray ends its progress with a bare CR before the statistics.
+  if (line.empty() && end == '\r') return;
+  clear_bar(out);
+  out += line;
+  out += '\n';
+  if (status_) draw_bar(out);
+}
+
+void StatusFilter::clear_bar(std::string& out) {
+  if (!bar_shown_) return;
+  out += CLEAR_LINE;
+  bar_shown_ = false;
+}
+
+void StatusFilter::draw_bar(std::string& out) {
+  out += CLEAR_LINE;
+  out += bar();
+  bar_shown_ = true;
+}
+
+std::string StatusFilter::bar() const {
+  if (!status_) return "";
+  std::string text = phase_name(status_->phase);
+  text.resize(10, ' ');
+  const int percent = std::clamp(status_->percent, -1, 100);
+  constexpr int BAR_CELLS = 30;
+  text += '[';
+  if (percent >= 0) {
+    const int filled = percent * BAR_CELLS / 100;
+    text.append(static_cast<size_t>(filled), '#');
+    text.append(static_cast<size_t>(BAR_CELLS - filled), '-');
+  } else {
+    text.append(BAR_CELLS, ' ');
+  }
+  text += ']';
+  if (percent >= 0) {
+    char number[16];
+    std::snprintf(number, sizeof number, " %3d%%", percent);
+    text += number;
+  }
+  if (status_->pixels_total > 0) {
+    text += "  " + std::to_string(status_->pixels_done) + "/" +
+            std::to_string(status_->pixels_total) + " px";
+    const int64_t done = status_->pixels_done - rendering_from_pixels_;
+    const int64_t elapsed = now_ms_ - rendering_since_ms_;
+    if (done > 0 && elapsed > 0 && status_->pixels_done < status_->pixels_total)
+      text += "  " + time_left(elapsed * (status_->pixels_total - status_->pixels_done) / done);
+  }
+  if (static_cast<int>(text.size()) > width_ - 1) text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));
+  return text;
+}
+
+}  // namespace lmd::adapter

@@ -1,0 +1,46 @@
+#pragma once
+// Turns POV-Ray's standard error into what the user sees. On a terminal the progress
+// lines become one line that is redrawn in place (phase, bar, percentage, pixels, time
+// left) and every other line passes unchanged above it, so nothing POV-Ray says is lost.
+// Anywhere else (a log, a pipe) every byte passes unchanged and no bar is added.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "adapter/status_line.h"
+
+namespace lmd::adapter {
+
+enum class StatusOutput { passthrough, terminal };
+
+class StatusFilter {
+ public:
+  explicit StatusFilter(StatusOutput output, int width = 80) : output_(output), width_(width) {}
+
+  // Bytes as they came from POV-Ray, at `now_ms` (any monotonic clock); returns what to
+  // write. A line split across reads is held until its end arrives.
+  std::string feed(std::string_view bytes, int64_t now_ms);
+  // POV-Ray has ended: what is left of a last unended line, and the bar taken away.
+  std::string finish();
+
+  // The line the bar shows now ("" before any progress).
+  std::string bar() const;
+
+ private:
+  void take_line(std::string_view line, char end, int64_t now_ms, std::string& out);
+  void clear_bar(std::string& out);
+  void draw_bar(std::string& out);
+
+  StatusOutput output_;
+  int width_;
+  std::string pending_;
+  std::optional<StatusLine> status_;
+  int64_t rendering_since_ms_ = -1;
+  int64_t rendering_from_pixels_ = 0;
+  int64_t now_ms_ = 0;
+  bool bar_shown_ = false;
+  char last_end_ = 0;
+};
+
+}  // namespace lmd::adapter

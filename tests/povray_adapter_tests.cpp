@@ -1,0 +1,272 @@
+// The POV-Ray adapter: its translation of the option file as a table, in-process; the
+// built `povray` run as a child in a directory of its own, with a stub POV-Ray (LMD_POVRAY)
+// that records its arguments, and once with the real POV-Ray of the host.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adapter/option_translation.h"
+#include "child_process.h"
+#include "temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using adapter::HostConditions;
+using adapter::Translation;
+using lmd_test::read_bytes;
+
+using Words = std::vector<std::string>;
+
+Words words(const std::string& text) { return adapter::split_options(text); }
+
+constexpr bool DISPLAY = true;
+constexpr bool NO_DISPLAY = false;
+
+TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
+  struct Case {
+    const char* name;
+    const char* options;
+    bool display;
+    const char* arguments;  // as POV-Ray gets them, blank-separated
+    const char* note;       // a word of the one note; null: no note
+    const char* output;     // the chosen name; then the name 3.7 writes
+    const char* povray_output;
+  };
+  const Case cases[] = {
+      {"a render with a display",
+       " +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x", DISPLAY,
+       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x", nullptr,
+       "CHESS.TGA", "CHESS.TGA.tga"},
+      {"a render without a display",
+       " +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x", NO_DISPLAY,
+       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v -d +c +p +x", "DISPLAY",
+       "CHESS.TGA", "CHESS.TGA.tga"},
+      {"a preview writes no file",
+       " +iCHESS.POV +oCHESS.TGA +w320 +h200 -a +q2 -f -v +d +b30 +c +p +x", DISPLAY,
+       "+iCHESS.POV +oCHESS.TGA +w320 +h200 -a +q2 -f -v +d +c +p +x", nullptr, "", ""},
+      {"no file, so a pattern for its name is harmless",
+       " +iSCENE.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x", DISPLAY,
+       "+iSCENE.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +c +p +x", nullptr, "", ""},
+      {"dump is written as PPM", " +iS.POV +oS.DMP +fd -v +d +b30 +c +p +x", DISPLAY,
+       "+iS.POV +oS.DMP +fp -v +d +c +p +x", "dump", "S.DMP", "S.DMP.ppm"},
+      {"raw is written as PPM", " +iS.POV +oS.RAW +FR -d", DISPLAY, "+iS.POV +oS.RAW +fp -d",
+       "raw", "S.RAW", "S.RAW.ppm"},
+      {"dump switched off needs no note", "+iS.POV +oS.DMP -fd", DISPLAY, "+iS.POV +oS.DMP -fp",
+       nullptr, "", ""},
+      {"a later type wins", "+iS.POV +oS.TGA +fd +ft", DISPLAY, "+iS.POV +oS.TGA +fp +ft",
+       nullptr, "S.TGA", "S.TGA.tga"},
+      {"buffer sizes go, a lone +b and +bm stay", "+iS.POV +b30 -b8 +B1000 +b +bm2 -f",
+       DISPLAY, "+iS.POV +b +bm2 -f", nullptr, "", ""},
+      {"a name 3.7 keeps", "+iS.POV +oS.tga +ft", DISPLAY, "+iS.POV +oS.tga +ft", nullptr,
+       "S.tga", "S.tga"},
+      {"no type: PNG", "+iS.POV +oPICTURE", DISPLAY, "+iS.POV +oPICTURE", nullptr, "PICTURE",
+       "PICTURE.png"},
+      {"+d without +p does not wait", "+iS.POV +d -p -f", NO_DISPLAY, "+iS.POV +d -p -f",
+       nullptr, "", ""},
+      {"every +d goes", "+iS.POV +d +d2 +p -f", NO_DISPLAY, "+iS.POV -d -d2 +p -f", "DISPLAY",
+       "", ""},
+      {"INI settings and other words pass", "+iS.POV Width=64 OTHER.INI -f +UA", DISPLAY,
+       "+iS.POV Width=64 OTHER.INI -f +UA", nullptr, "", ""},
+      {"line ends and tabs separate", "\t+iS.POV\r\n+w32\n\n+h24 -f\r\n", DISPLAY,
+       "+iS.POV +w32 +h24 -f", nullptr, "", ""},
+      {"output to standard output", "+iS.POV +o- +ft", DISPLAY, "+iS.POV +o- +ft", nullptr, "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    Translation t = adapter::translate_options(words(c.options), HostConditions{c.display});
+    EXPECT_EQ(t.refusal, "") << c.name;
+    EXPECT_EQ(t.arguments, words(c.arguments)) << c.name;
+    if (c.note) {
+      ASSERT_EQ(t.notes.size(), 1u) << c.name;
+      EXPECT_NE(t.notes[0].find(c.note), std::string::npos) << c.name << ": " << t.notes[0];
+    } else {
+      EXPECT_EQ(t.notes, Words{}) << c.name;
+    }
+    EXPECT_EQ(t.output_name, c.output) << c.name;
+    EXPECT_EQ(t.povray_output_name, c.povray_output) << c.name;
+  }
+}
+
+TEST(PovrayAdapterTranslationTest, WhatPovRayCannotRenderIsRefused) {
+  struct Case {
+    const char* name;
+    const char* options;
+    const char* reason;  // a word of the refusal
+  };
+  const Case cases[] = {
+      {"the default settings", " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x",
+       "scene"},
+      {"a pattern typed as the scene", "+iCH?SS.POV +oCHESS.TGA -f", "scene"},
+      {"a file under a pattern", "+iCHESS.POV +o*.TGA +ft", "output name"},
+      {"a pattern under the default type", "+iCHESS.POV +o*.TGA", "output name"},
+  };
+  for (const Case& c : cases) {
+    Translation t = adapter::translate_options(words(c.options), HostConditions{DISPLAY});
+    EXPECT_NE(t.refusal.find(c.reason), std::string::npos) << c.name << ": " << t.refusal;
+    EXPECT_EQ(t.refusal.find('\n'), std::string::npos) << c.name;
+  }
+}
+
+// A directory with a stub POV-Ray that writes its arguments one a line to ARGS and ends
+// with STUB_EXIT, or by STUB_SIGNAL.
+class PovrayAdapterProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stub_ = drive.root() / "stub" / "povray";
+    fs::create_directories(stub_.parent_path());
+    std::ofstream(stub_) << "#!/bin/sh\n"
+                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ARGS\n"
+                            "[ -n \"$STUB_SIGNAL\" ] && kill -\"$STUB_SIGNAL\" $$\n"
+                            "exit \"${STUB_EXIT:-0}\"\n";
+    fs::permissions(stub_, fs::perms::owner_all);
+  }
+
+  lmd_test::ChildOutcome run(const std::vector<std::string>& args,
+                             std::vector<std::string> variables) {
+    lmd_test::ChildOptions options;
+    options.argv = {lmd_test::built_program("adapter/povray")};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.variables = std::move(variables);
+    options.directory = drive.work();
+    options.errors = drive.root() / "stderr.txt";
+    lmd_test::ChildProcess adapter(options);
+    return adapter.wait(std::chrono::seconds(60));
+  }
+
+  lmd_test::ChildOutcome run_stub(const std::string& option_file_text,
+                                  std::vector<std::string> variables = {}) {
+    std::ofstream(drive.work() / "LMD.CFG", std::ios::binary) << option_file_text;
+    variables.push_back("LMD_POVRAY=" + stub_.string());
+    return run({"lmd.cfg"}, std::move(variables));
+  }
+
+  std::string stub_arguments() const { return read_bytes(drive.work() / "ARGS"); }
+
+  lmd_test::TempDrive drive{"adapter"};
+  fs::path stub_;
+};
+
+TEST_F(PovrayAdapterProgramTest, TheOptionFileIsFoundInAnyCaseAndPassedAsSeparateArguments) {
+  lmd_test::ChildOutcome outcome =
+      run_stub(" +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x");
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(stub_arguments(),
+            "+iCHESS.POV\n+oCHESS.TGA\n+w320\n+h200\n+a0.3\n+q9\n+ft\n-v\n-d\n+c\n+p\n+x\n");
+  EXPECT_NE(outcome.error_output.find("DISPLAY"), std::string::npos) << outcome;
+  EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+      << outcome;
+}
+
+TEST_F(PovrayAdapterProgramTest, PovRaysExitCodeIsTheAdapters) {
+  struct Case {
+    std::string variable;
+    int code;
+  };
+  const Case cases[] = {{"STUB_EXIT=0", 0},     {"STUB_EXIT=1", 1},     {"STUB_EXIT=2", 2},
+                        {"STUB_EXIT=255", 255}, {"STUB_SIGNAL=TERM", 143}, {"STUB_SIGNAL=SEGV", 139}};
+  for (const Case& c : cases) {
+    lmd_test::ChildOutcome outcome = run_stub("+iS.POV -f -d", {c.variable});
+    EXPECT_TRUE(outcome.exited(c.code)) << c.variable << ": " << outcome;
+  }
+}
+
+TEST_F(PovrayAdapterProgramTest, AMissingOrUnreadableOptionFileIsOneLineAndCodeOne) {
+  std::string stub = "LMD_POVRAY=" + stub_.string();
+  fs::create_directory(drive.work() / "DIR.CFG");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"lmd.cfg"}, {"dir.cfg"}, {"/nonexistent/lmd.cfg"}, {}}) {
+    lmd_test::ChildOutcome outcome = run(args, {stub});
+    EXPECT_TRUE(outcome.exited(1)) << outcome;
+    EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+        << outcome;
+    EXPECT_FALSE(fs::exists(drive.work() / "ARGS")) << "POV-Ray ran";
+  }
+}
+
+TEST_F(PovrayAdapterProgramTest, NamesReachPovRayAsTheyAreAndRunNothing) {
+  const std::string scene =
+      "+i$(touch${IFS}RAN1)`touch${IFS}RAN2`&touch${IFS}RAN3|touch${IFS}RAN4;touch${IFS}RAN5"
+      "\x1b[2J.POV";
+  lmd_test::ChildOutcome outcome = run_stub(scene + " +o'\"$HOME\".TGA -f -d");
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(stub_arguments(), scene + "\n+o'\"$HOME\".TGA\n-f\n-d\n");
+  for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))
+    EXPECT_EQ(entry.path().filename().string().rfind("RAN", 0), std::string::npos)
+        << entry.path() << " was made by a shell";
+}
+
+TEST_F(PovrayAdapterProgramTest, ARefusalRunsNoPovRayAndQuotesSafely) {
+  lmd_test::ChildOutcome outcome =
+      run_stub(" +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("no scene"), std::string::npos) << outcome;
+  EXPECT_FALSE(fs::exists(drive.work() / "ARGS"));
+
+  outcome = run_stub("+iA.POV +o*\x1b]0;x\x07.TGA +ft");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("*\\x1b]0;x\\x07.TGA"), std::string::npos) << outcome;
+}
+
+TEST_F(PovrayAdapterProgramTest, TheHostPovRayIsFoundOnThePathButNeverTheAdapterItself) {
+  std::ofstream(drive.work() / "LMD.CFG") << "+iS.POV -f -d";
+  fs::path adapter_dir = fs::path(lmd_test::built_program("adapter/povray")).parent_path();
+  lmd_test::ChildOutcome found =
+      run({"LMD.CFG"}, {"PATH=" + adapter_dir.string() + ":" + stub_.parent_path().string()});
+  EXPECT_TRUE(found.exited(0)) << found;
+  EXPECT_EQ(stub_arguments(), "+iS.POV\n-f\n-d\n");
+
+  lmd_test::ChildOutcome none = run({"LMD.CFG"}, {"PATH=" + adapter_dir.string()});
+  EXPECT_TRUE(none.exited(127)) << none;
+  EXPECT_NE(none.error_output.find("LMD_POVRAY"), std::string::npos) << none;
+}
+
+uint16_t little_endian(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                               static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+TEST_F(PovrayAdapterProgramTest, TheRealPovRayRendersUnderTheChosenNames) {
+  if (!fs::exists("/usr/bin/povray")) GTEST_SKIP() << "no /usr/bin/povray";
+  std::ofstream(drive.work() / "TINY.POV")
+      << "camera { location <0, 1, -3> look_at <0, 0, 0> }\n"
+         "light_source { <2, 4, -3> color rgb 1 }\n"
+         "sphere { 0, 1 pigment { color rgb <1, 0, 0> } }\n";
+  std::string povray = "LMD_POVRAY=/usr/bin/povray";
+  std::ofstream(drive.work() / "LMD.CFG")
+      << " +iTINY.POV +oTINY.TGA +w32 +h24 -a +q9 +ft -v +d +b30 +c +p +x";
+  lmd_test::ChildOutcome outcome = run({"lmd.cfg"}, {povray});
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  std::string tga = read_bytes(drive.work() / "TINY.TGA");
+  ASSERT_GE(tga.size(), 18u + 32 * 24 * 3);
+  EXPECT_EQ(tga[2], 2) << "uncompressed true colour";
+  EXPECT_EQ(little_endian(tga, 12), 32);
+  EXPECT_EQ(little_endian(tga, 14), 24);
+  EXPECT_FALSE(fs::exists(drive.work() / "TINY.TGA.tga"));
+
+  // +c finds the finished picture under its chosen name and leaves it alone.
+  fs::last_write_time(drive.work() / "TINY.TGA", fs::file_time_type{});
+  outcome = run({"lmd.cfg"}, {povray});
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(read_bytes(drive.work() / "TINY.TGA"), tga);
+  EXPECT_EQ(fs::last_write_time(drive.work() / "TINY.TGA"), fs::file_time_type{});
+  EXPECT_FALSE(fs::exists(drive.work() / "TINY.TGA.tga"));
+
+  std::ofstream(drive.work() / "LMD.CFG")
+      << " +iTINY.POV +oTINY.DMP +w32 +h24 -a +q2 +fd -v +d +b30 +c +p +x";
+  outcome = run({"LMD.CFG"}, {povray});
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("PPM"), std::string::npos) << outcome;
+  EXPECT_EQ(read_bytes(drive.work() / "TINY.DMP").rfind("P6\n", 0), 0u);
+
+  std::ofstream(drive.work() / "LMD.CFG") << " +iMISSING.POV +oMISSING.TGA +w32 +h24 +ft -d";
+  outcome = run({"lmd.cfg"}, {povray});
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_FALSE(fs::exists(drive.work() / "MISSING.TGA"));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// POV-Ray's status stream through the adapter's reader: progress lines become one bar
+// drawn in place on a terminal, every other line comes out unchanged, and anywhere else
+// the bytes pass as they are.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adapter/status_filter.h"
+#include "adapter/status_line.h"
+
+namespace {
+
+using lmd::adapter::parse_status_line;
+using lmd::adapter::Phase;
+using lmd::adapter::StatusFilter;
+using lmd::adapter::StatusLine;
+using lmd::adapter::StatusOutput;
+
+TEST(StatusLineTest, ProgressLinesAndOthers) {
+  struct Case {
+    const char* line;
+    std::optional<StatusLine> status;
+  };
+  const Case cases[] = {
+      {"Rendered 1024 of 38400 pixels (2%)", StatusLine{Phase::rendering, 2, 1024, 38400}},
+      {"Rendered 38400 of 38400 pixels (100%)", StatusLine{Phase::rendering, 100, 38400, 38400}},
+      {"Rendered 300 of 1200 pixels", StatusLine{Phase::rendering, 25, 300, 1200}},
+      {"Parsing 12K tokens", StatusLine{Phase::parsing}},
+      {"==== [Parsing...] ==========================", StatusLine{Phase::parsing}},
+      {"==== [Rendering...] ========================", StatusLine{Phase::rendering}},
+      {"Performing radiosity pretrace: 3 of 4 (75%)", StatusLine{Phase::pretrace}},
+      {"Photon Tracing...", StatusLine{Phase::photons}},
+      {"Parse Warning: assumed_gamma not specified", std::nullopt},
+      {"Parser Statistics", std::nullopt},
+      {"Rendered lots", std::nullopt},
+      {"Render Statistics", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_status_line(c.line), c.status) << c.line;
+}
+
+// Recorded from POV-Ray 3.7.0.10 rendering a small scene with +v, shortened.
+constexpr const char* RECORDED =
+    "Image Output Options\n"
+    "  Image resolution.....160 by 120 (rows 1 to 120, columns 1 to 160).\n"
+    "==== [Parsing...] ==========================================================\n"
+    "Parse Warning: assumed_gamma not specified, so gamma_correction is turned off\n"
+    " for compatibility with this pre POV-Ray 3.7 scene.\n"
+    "Parsing 2K tokens\r"
+    "Parser Statistics\n"
+    "==== [Rendering...] ========================================================\n"
+    "Rendered 1024 of 19200 pixels (5%)\r"
+    "Rendered 9600 of 19200 pixels (50%)\r"
+    "Rendered 19200 of 19200 pixels (100%)\r"
+    "\n"
+    "Render Statistics\n"
+    "Image Resolution 160 x 120\n"
+    "POV-Ray finished\n"
+    "\n";
+
+const std::vector<std::string> PLAIN_LINES = {
+    "Image Output Options",
+    "  Image resolution.....160 by 120 (rows 1 to 120, columns 1 to 160).",
+    "Parse Warning: assumed_gamma not specified, so gamma_correction is turned off",
+    " for compatibility with this pre POV-Ray 3.7 scene.",
+    "Parser Statistics",
+    "Render Statistics",
+    "Image Resolution 160 x 120",
+    "POV-Ray finished",
+    "",
+};
+
+// What a terminal shows once the control sequences have been acted on: the lines that
+// scrolled up, and the line the cursor is on.
+struct Screen {
+  std::vector<std::string> lines;
+  std::string current;
+};
+
+Screen play(const std::string& out) {
+  Screen screen;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out.compare(i, 3, "\x1b[K") == 0) {
+      i += 2;
+    } else if (out[i] == '\r') {
+      screen.current.clear();
+    } else if (out[i] == '\n') {
+      screen.lines.push_back(screen.current);
+      screen.current.clear();
+    } else {
+      screen.current += out[i];
+    }
+  }
+  return screen;
+}
+
+TEST(StatusFilterTest, OnATerminalProgressIsOneBarAndEveryOtherLinePasses) {
+  StatusFilter filter(StatusOutput::terminal);
+  std::string out;
+  std::vector<std::string> bars;
+  // One byte at a time, so no line is seen whole in one read.
+  const std::string recorded = RECORDED;
+  int64_t now_ms = 0;
+  for (char c : recorded) {
+    out += filter.feed(std::string_view(&c, 1), now_ms += 10);
+    if (c == '\r' && (bars.empty() || bars.back() != filter.bar())) bars.push_back(filter.bar());
+  }
+  out += filter.finish();
+
+  Screen screen = play(out);
+  EXPECT_EQ(screen.lines, PLAIN_LINES);
+  EXPECT_EQ(screen.current, "") << "the bar is taken away at the end";
+  ASSERT_GE(bars.size(), 4u);
+  EXPECT_EQ(bars[0].rfind("parsing", 0), 0u) << bars[0];
+  EXPECT_NE(bars[1].find("  5%"), std::string::npos) << bars[1];
+  EXPECT_NE(bars[1].find("1024/19200 px"), std::string::npos) << bars[1];
+  EXPECT_NE(bars[2].find(" 50%"), std::string::npos) << bars[2];
+  EXPECT_NE(bars[2].find("left"), std::string::npos) << "an estimate once pixels are done: " << bars[2];
+  EXPECT_NE(bars[3].find("100%"), std::string::npos) << bars[3];
+  EXPECT_EQ(bars[3].find("left"), std::string::npos) << bars[3];
+  EXPECT_EQ(out.find("Rendered "), std::string::npos) << "progress lines never show raw";
+}
+
+TEST(StatusFilterTest, TheEstimateFollowsTheRateSoFar) {
+  StatusFilter filter(StatusOutput::terminal);
+  filter.feed("Rendered 1000 of 11000 pixels (9%)\r", 0);
+  filter.feed("Rendered 2000 of 11000 pixels (18%)\r", 2000);
+  // 1000 pixels in 2 s; 9000 to go: 18 s.
+  EXPECT_NE(filter.bar().find("0:18 left"), std::string::npos) << filter.bar();
+}
+
+TEST(StatusFilterTest, ElsewhereEveryBytePassesUnchanged) {
+  StatusFilter filter(StatusOutput::passthrough);
+  const std::string recorded = RECORDED;
+  std::string out;
+  for (size_t i = 0; i < recorded.size(); i += 7) out += filter.feed(recorded.substr(i, 7), 0);
+  out += filter.finish();
+  EXPECT_EQ(out, recorded);
+}
+
+TEST(StatusFilterTest, AnUnendedLastLineIsNotLost) {
+  StatusFilter filter(StatusOutput::terminal);
+  std::string out = filter.feed("Rendered 5 of 10 pixels (50%)\rPossible Parse Error: x", 0);
+  out += filter.finish();
+  EXPECT_EQ(play(out).lines, std::vector<std::string>{"Possible Parse Error: x"});
+}
+
+TEST(StatusFilterTest, TheBarFitsTheTerminal) {
+  StatusFilter filter(StatusOutput::terminal, 40);
+  filter.feed("Rendered 123456 of 999999999 pixels (0%)\r", 0);
+  EXPECT_LE(filter.bar().size(), 39u);
+}
+
+}  // namespace
