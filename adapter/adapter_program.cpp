@@ -72,8 +72,12 @@ int run_adapter(int argc, char** argv) {
         "LMD_POVRAY)");
     return 127;
   }
+  // On a terminal the progress lines become the adapter's bar, so POV-Ray is asked for
+  // them; with -v it writes the same lines but those.
+  StatusOutput output = isatty(STDERR_FILENO) ? StatusOutput::terminal : StatusOutput::passthrough;
+  if (output == StatusOutput::terminal) translation.arguments.push_back("+v");
   before_render(translation);
-  int code = run_host_povray(povray, translation.arguments);
+  int code = run_host_povray(povray, translation.arguments, output);
   after_render(translation);
   return code;
 }

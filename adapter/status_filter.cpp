@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace lmd::adapter {
+namespace adapter {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string StatusFilter::bar() const {
   return text;
 }
 
-}  // namespace lmd::adapter
+}  // namespace adapter

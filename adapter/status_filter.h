@@ -10,7 +10,7 @@
 
 #include "adapter/status_line.h"
 
-namespace lmd::adapter {
+namespace adapter {
 
 enum class StatusOutput { passthrough, terminal };
 
@@ -43,4 +43,4 @@ class StatusFilter {
   char last_end_ = 0;
 };
 
-}  // namespace lmd::adapter
+}  // namespace adapter
