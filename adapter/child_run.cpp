@@ -105,6 +105,11 @@ void exec_child(const ChildCommand& command, int error_pipe, const sigset_t& mas
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   dup2(error_pipe, STDERR_FILENO);
   close(error_pipe);
+  if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
+    std::fprintf(stderr, "povray adapter: cannot enter %s: %s\n",
+                 pc::printable(command.directory).c_str(), std::strerror(errno));
+    _exit(127);
+  }
   std::vector<std::string> words = command.arguments;
   std::string name = command.name;
   std::vector<char*> argv{name.data()};

@@ -13,6 +13,7 @@ struct ChildCommand {
   std::string program;                 // a path, or a name looked up on PATH
   std::vector<std::string> arguments;  // after argv[0]
   std::string name = "povray";         // argv[0]
+  std::string directory;               // where it runs; empty: here
 };
 
 // Called about every quarter second while the child runs, and once at its end, with the

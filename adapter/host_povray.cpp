@@ -48,7 +48,7 @@ std::string find_host_povray(const std::string& chosen, const std::string& searc
 int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
                     StatusOutput output) {
   StatusFilter filter(output, terminal_width(STDERR_FILENO));
-  return run_with_status(ChildCommand{program, arguments}, filter);
+  return run_with_status(ChildCommand{program, arguments, "povray", ""}, filter);
 }
 
 }  // namespace adapter
