@@ -21,6 +21,7 @@ namespace {
 constexpr int TICK_MS = 250;
 
 volatile sig_atomic_t child_pid = 0;
+volatile sig_atomic_t interrupt_seen = 0;
 
 void pass_on(int signal) {
   if (child_pid > 0) kill(child_pid, signal);
@@ -29,6 +30,7 @@ void pass_on(int signal) {
 // A Ctrl-C typed at the terminal reaches the whole foreground group, the child too; only a
 // signal sent to the adapter alone is passed on, so that the child never gets it twice.
 void pass_on_if_sent(int signal, siginfo_t* info, void*) {
+  if (signal == SIGINT) interrupt_seen = 1;
   if (info && info->si_code == SI_KERNEL) return;
   pass_on(signal);
 }
@@ -126,6 +128,8 @@ void exec_child(const ChildCommand& command, int error_pipe, const sigset_t& mas
 
 }  // namespace
 
+bool interrupted() { return interrupt_seen != 0; }
+
 int64_t monotonic_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -146,6 +150,7 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
     return 127;
   }
   Fd reader(ends[0]), writer(ends[1]);
+  interrupt_seen = 0;
 
   SignalDisposition interrupt(SIGINT, pass_on_if_sent), quit(SIGQUIT, pass_on_if_sent);
   SignalDisposition terminate(SIGTERM, pass_on), hang_up(SIGHUP, pass_on);

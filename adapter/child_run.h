@@ -35,6 +35,9 @@ class StatusTick {
 int run_with_status(const ChildCommand& command, StatusFilter& filter,
                     StatusTick* tick = nullptr);
 
+// Whether a SIGINT (Ctrl-C) reached the adapter during the last run_with_status.
+bool interrupted();
+
 // The width of the terminal on `fd`, 80 when it cannot be asked.
 int terminal_width(int fd);
 

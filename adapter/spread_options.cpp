@@ -14,12 +14,6 @@ bool whole_number(std::string_view text, int& value) {
   return error == std::errc{} && end == text.data() + text.size() && value > 0;
 }
 
-// Characters GNU parallel would read as part of a replacement string ({}, {#}) in the
-// names of files sent with a job, or that would split a line of its job table.
-bool unsafe_for_parallel(std::string_view text) {
-  return text.find_first_of("{}\t\n\r") != std::string_view::npos;
-}
-
 SpreadPlan refused(std::string reason, bool silent = false) {
   SpreadPlan plan;
   plan.refusal = std::move(reason);
@@ -28,6 +22,10 @@ SpreadPlan refused(std::string reason, bool silent = false) {
 }
 
 }  // namespace
+
+bool passes_through_parallel(const std::string& name) {
+  return name.find_first_of("{}\t\n\r") == std::string::npos;
+}
 
 SpreadPlan plan_spread(const Translation& translation, const std::string& directory) {
   if (translation.output_name.empty())
@@ -82,9 +80,12 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   if (plan.scene.empty()) return refused("no scene is named (+i)");
   if (plan.scene.find('/') != std::string::npos)
     return refused("the scene " + plan.scene + " is not in the working directory");
-  if (unsafe_for_parallel(plan.scene) || unsafe_for_parallel(directory))
+  if (!passes_through_parallel(plan.scene) || !passes_through_parallel(directory))
     return refused("the scene's name or directory holds {, } or a line break, which GNU parallel "
                    "would not pass as they are");
+  // POV-Ray reads ; ' and " in a switch as the start of a comment or a quoted string.
+  if (directory.find_first_of(";'\"") != std::string::npos)
+    return refused("POV-Ray cannot take the directory " + directory + " in +L");
 
   std::vector<std::string> head{"+i" + plan.scene, "+w" + std::to_string(plan.width),
                                 "+h" + std::to_string(plan.height)};

@@ -24,6 +24,10 @@ struct SpreadPlan {
   int height = 0;
 };
 
+// False for a name that GNU parallel would not pass as it is: one with a brace (its
+// replacement strings, {} or {#}) or a line break (its job table is one job a line).
+bool passes_through_parallel(const std::string& name);
+
 // `directory` is the working directory, where the scene is; strips rendered on this host
 // find it and its files through +L there.
 SpreadPlan plan_spread(const Translation& translation, const std::string& directory);

@@ -183,9 +183,10 @@ bool write_output(const std::string& name, const std::string& bytes, std::string
   return true;
 }
 
-// Which strips came out, and for those that did not, the last host that tried.
+// Which strips came out; for each that did not, the last host that tried it and why.
 bool collect_strips(const std::vector<Strip>& strips, const fs::path& job_root,
                     const std::vector<JobRecord>& records, StripAssembly& assembly) {
+  size_t not_started = 0;
   bool complete = true;
   for (size_t i = 0; i < strips.size(); ++i) {
     const JobRecord* last = nullptr;
@@ -198,14 +199,20 @@ bool collect_strips(const std::vector<Strip>& strips, const fs::path& job_root,
         assembly.add(strips[i], read_all(file), error))
       continue;
     complete = false;
-    std::string where = last ? " on " + host_label(last->host) : "";
-    std::string why = !last                ? "it was not rendered"
-                      : !last->succeeded() ? (last->signal ? "POV-Ray ended by signal " + std::to_string(last->signal)
-                                                           : "exit code " + std::to_string(last->exit_value))
-                      : !error.empty()     ? error
-                                           : "its file did not come back";
-    say("the strip of " + rows_text(strips[i]) + " could not be rendered" + where + " (" + why + ")");
+    if (!last) {
+      ++not_started;
+      continue;
+    }
+    std::string why = last->signal ? "POV-Ray ended by signal " + std::to_string(last->signal)
+                      : last->exit_value ? "exit code " + std::to_string(last->exit_value)
+                      : !error.empty()   ? error
+                                         : "its file did not come back";
+    say("the strip of " + rows_text(strips[i]) + " could not be rendered on " +
+        host_label(last->host) + " (" + why + ")");
   }
+  if (not_started > 0)
+    say(std::to_string(not_started) + (not_started == 1 ? " strip was" : " strips were") +
+        " not started: GNU parallel stopped at the first strip that failed on every host");
   return complete;
 }
 
@@ -217,6 +224,12 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   const std::string directory = fs::current_path(error).string();
   SpreadPlan plan = plan_spread(translation, directory);
   if (hosts.empty()) plan.refusal = "LMD_RENDER_HOSTS names no host";
+  std::vector<std::string> files;
+  if (plan.refusal.empty()) files = scene_files(plan.scene);
+  for (const std::string& file : files)
+    if (!passes_through_parallel(file))
+      plan.refusal = "the scene's file " + file + " holds {, } or a line break, which GNU "
+                     "parallel would not send as it is";
   if (!plan.refusal.empty()) {
     if (!plan.silent) say("not spread over LMD_RENDER_HOSTS: " + plan.refusal + "; rendering here");
     return false;
@@ -255,16 +268,22 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     setenv("PATH", path.c_str(), 1);
   }
 
+  // A job that finds this adapter as its povray renders plainly instead of spreading again.
+  unsetenv("LMD_RENDER_HOSTS");
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
       (hosts.size() == 1 ? " host" : " hosts"));
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
   SpreadProgress progress(filter, staging.path() / "joblog", strips.size(), hosts);
   ChildCommand parallel{request.parallel,
-                        parallel_arguments(request, hosts, job_dir, staging.path(), directory,
-                                           scene_files(plan.scene)),
+                        parallel_arguments(request, hosts, job_dir, staging.path(), directory, files),
                         "parallel", staging.path().string()};
   run_with_status(parallel, filter, &progress);
+  if (interrupted()) {
+    say("interrupted: no picture was written");
+    code = 2;
+    return true;
+  }
 
   StripAssembly assembly(plan.width, plan.height);
   if (!collect_strips(strips, job_root, parse_job_log(read_all(staging.path() / "joblog")),

@@ -2,16 +2,20 @@
 // log, which renders are spread and with what switches, and TGA strips put together.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "adapter/job_log.h"
 #include "adapter/option_translation.h"
 #include "adapter/render_hosts.h"
+#include "adapter/scene_files.h"
 #include "adapter/spread_options.h"
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
 #include "adapter/tga_image.h"
+#include "temp_drive.h"
 
 namespace {
 
@@ -266,6 +270,43 @@ TEST(StripAssemblyTest, FullHeightStripsAndStripsOfTheirRowsAlonePutTogether) {
   ASSERT_TRUE(wrong.add(strips[0], tga_file(width, height, 3, true, rows_pattern(width, 0, height, 3)), error));
   EXPECT_FALSE(wrong.add(strips[1], tga_file(width, height, 4, true, rows_pattern(width, 0, height, 4)), error));
   EXPECT_NE(error.find("bits"), std::string::npos) << error;
+}
+
+// The working directory for one test, put back afterwards.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(SceneFilesTest, TheSceneAndTheFilesItNamesHereOrBelow) {
+  lmd_test::TempDrive drive("scene_files");
+  namespace fs = std::filesystem;
+  fs::create_directories(drive.work() / "inc");
+  std::ofstream(drive.work() / "SCENE.POV")
+      << "#include \"colors.inc\"\n"          // POV-Ray's own: on every host
+         "#include \"PARTS.INC\"\n"
+         "#include \"./inc/../PARTS.INC\"\n"   // the same file again
+         "#include \"../OUTSIDE.INC\"\n"       // outside: never sent
+         "#include \"/etc/hostname\"\n"        // absolute: never sent
+         "sphere { 0, 1 pigment { image_map { png \"inc/wood.png\" } } }\n"
+         "// \"no such file\" \"\n";
+  std::ofstream(drive.work() / "PARTS.INC") << "#include \"inc/more.inc\"\n";
+  std::ofstream(drive.work() / "inc" / "more.inc") << "#include \"PARTS.INC\"\n";  // a loop
+  std::ofstream(drive.work() / "inc" / "wood.png") << "\x89PNG";
+  std::ofstream(drive.root() / "OUTSIDE.INC") << "";
+  InDirectory here(drive.work());
+  EXPECT_EQ(scene_files("SCENE.POV"),
+            (std::vector<std::string>{"SCENE.POV", "PARTS.INC", "inc/wood.png", "inc/more.inc"}));
+  EXPECT_EQ(scene_files("MISSING.POV"), std::vector<std::string>{"MISSING.POV"});
 }
 
 }  // namespace
