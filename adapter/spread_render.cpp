@@ -186,7 +186,7 @@ bool write_output(const std::string& name, const std::string& bytes, std::string
 // Which strips came out; for each that did not, the last host that tried it and why.
 bool collect_strips(const std::vector<Strip>& strips, const fs::path& job_root,
                     const std::vector<JobRecord>& records, StripAssembly& assembly) {
-  size_t not_started = 0;
+  size_t not_finished = 0;
   bool complete = true;
   for (size_t i = 0; i < strips.size(); ++i) {
     const JobRecord* last = nullptr;
@@ -200,7 +200,7 @@ bool collect_strips(const std::vector<Strip>& strips, const fs::path& job_root,
       continue;
     complete = false;
     if (!last) {
-      ++not_started;
+      ++not_finished;
       continue;
     }
     std::string why = last->signal ? "POV-Ray ended by signal " + std::to_string(last->signal)
@@ -210,9 +210,10 @@ bool collect_strips(const std::vector<Strip>& strips, const fs::path& job_root,
     say("the strip of " + rows_text(strips[i]) + " could not be rendered on " +
         host_label(last->host) + " (" + why + ")");
   }
-  if (not_started > 0)
-    say(std::to_string(not_started) + (not_started == 1 ? " strip was" : " strips were") +
-        " not started: GNU parallel stopped at the first strip that failed on every host");
+  if (not_finished > 0)
+    say(std::to_string(not_finished) + (not_finished == 1 ? " strip was" : " strips were") +
+        " not finished: GNU parallel stops the render at the first strip that fails on every "
+        "host");
   return complete;
 }
 

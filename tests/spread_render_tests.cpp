@@ -170,10 +170,13 @@ TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
     lmd_test::ChildOutcome outcome =
         render(" +iBROKEN.POV +oBROKEN.TGA +w32 +h24 -a +q9 +ft -v -d +b30 +c +p +x", c.hosts);
     EXPECT_TRUE(outcome.exited(1)) << c.name << ": " << outcome;
-    EXPECT_NE(outcome.error_output.find("could not be rendered " + std::string(c.host)),
-              std::string::npos)
+    // Which strip fails first depends on the order the jobs end in.
+    const size_t named = outcome.error_output.find(" could not be rendered " + std::string(c.host));
+    ASSERT_NE(named, std::string::npos) << c.name << ": " << outcome;
+    const size_t line = outcome.error_output.rfind('\n', named) + 1;
+    const std::string strip = "povray adapter: the strip of row";  // "row 5" or "rows 1-8"
+    EXPECT_EQ(outcome.error_output.compare(line, strip.size(), strip), 0)
         << c.name << ": " << outcome;
-    EXPECT_NE(outcome.error_output.find("rows 1-"), std::string::npos) << c.name << ": " << outcome;
     EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA")) << c.name;
     EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA.tga")) << c.name;
     for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))
