@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/dos_names.h"
 #include "adapter/host_povray.h"
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
@@ -59,15 +60,19 @@ int run_adapter(int argc, char** argv) {
 
   HostConditions host;
   host.has_display = !environment("DISPLAY").empty();
-  Translation translation = translate_options(options, host);
+  Translation translation = translate_options(with_host_names(options, dos_drive_lookup()), host);
   if (!translation.refusal.empty()) {
     say(translation.refusal);
     return 1;
   }
   for (const std::string& note : translation.notes) say(note);
 
-  std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"),
-                                        own_program());
+  std::string self = own_program();
+  std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"), self);
+  if (!povray.empty() && same_host_file(povray, self)) {
+    say("LMD_POVRAY names this adapter, not POV-Ray");
+    return 127;
+  }
   if (povray.empty()) {
     say("cannot find POV-Ray: no povray on PATH but this adapter (install povray or set "
         "LMD_POVRAY)");

@@ -9,12 +9,6 @@ namespace adapter {
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool runnable(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -30,13 +24,19 @@ std::string search(const std::string& name, const std::string& search_path,
     // An empty entry is the working directory.
     std::string directory = end > at ? search_path.substr(at, end - at) : std::string(".");
     std::string candidate = directory + "/" + name;
-    if (runnable(candidate) && (self.empty() || !same_file(candidate, self))) return candidate;
+    if (runnable(candidate) && (self.empty() || !same_host_file(candidate, self))) return candidate;
     at = end + 1;
   }
   return {};
 }
 
 }  // namespace
+
+bool same_host_file(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 std::string find_host_povray(const std::string& chosen, const std::string& search_path,
                              const std::string& self) {

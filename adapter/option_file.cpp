@@ -44,8 +44,8 @@ bool read_option_file(const std::string& name, std::string& text, std::string& e
     return false;
   }
   std::error_code status_error;
-  if (fs::is_directory(path, status_error)) {
-    error = "cannot read the option file '" + path + "': it is a directory";
+  if (fs::exists(path, status_error) && !fs::is_regular_file(path, status_error)) {
+    error = "cannot read the option file '" + path + "': it is not a file";
     return false;
   }
   std::ifstream file(path, std::ios::binary);

@@ -19,7 +19,9 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
-bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 struct FileType {
   char letter;
@@ -75,8 +77,7 @@ std::vector<std::string> split_options(std::string_view text) {
   return words;
 }
 
-Translation translate_options(const std::vector<std::string>& options,
-                              const HostConditions& host) {
+Translation translate_options(const std::vector<std::string>& options, const HostConditions& host) {
   Translation result;
   std::vector<size_t> display_on;  // where +d switches stand in `arguments`
   bool display = false;
@@ -145,8 +146,8 @@ Translation translate_options(const std::vector<std::string>& options,
   }
   if (file_output && lost)
     result.notes.push_back(std::string("POV-Ray 3.7 has no ") + lost->name + " format (+f" +
-                           lost->letter + "): " +
-                           (output.empty() ? std::string("the picture") : output) +
+                           lost->letter +
+                           "): " + (output.empty() ? std::string("the picture") : output) +
                            " is written as PPM (+fp)");
   return result;
 }

@@ -28,7 +28,6 @@ struct Translation {
 // The words of an option file: switches are separated by blanks, tabs and line ends.
 std::vector<std::string> split_options(std::string_view text);
 
-Translation translate_options(const std::vector<std::string>& options,
-                             const HostConditions& host);
+Translation translate_options(const std::vector<std::string>& options, const HostConditions& host);
 
 }  // namespace adapter

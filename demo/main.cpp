@@ -4,6 +4,7 @@
 // shell's colours, to look at and to try. Esc or closing the window ends the demo.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
@@ -12,7 +13,9 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
+#include "shell/widgets/edit_field.h"
 #include "shell/widgets/hidden_pointer.h"
+#include "shell/widgets/list_box.h"
 #include "shell/widgets/panel.h"
 #include "shell/widgets/radio_group.h"
 
@@ -93,6 +96,7 @@ struct Caption {
 
 constexpr Caption CAPTIONS[] = {
     {18, 56, 304, 236, "Buttons"},
+    {18, 256, 304, 346, "Edit fields"},
     {334, 270, 474, 360, "Antialiasing"},
     {484, 270, 620, 360, "Drive"},
 };
@@ -115,10 +119,20 @@ constexpr const char* ROW_NAMES[] = {"plain", "engraved"};
 
 constexpr const char* ANTIALIAS_LABELS[] = {"Off", "0.1", "0.2", "0.3"};
 constexpr const char* DRIVE_LABELS[] = {"A", "C", "D"};
+constexpr const char* SCENES[] = {"\\..",        "\\SCENES",    "\\TEXTURES", "CHESS.POV",
+                                  "FRACTAL.POV", "GLASS.POV",   "ISLAND.POV", "PLANETS.POV",
+                                  "ROBOT.POV",   "SKYLINE.POV", "TORUS.POV",  "WAVES.POV"};
+constexpr int16_t SCENE_COUNT = sizeof SCENES / sizeof SCENES[0];
 
 class Gallery {
  public:
-  Gallery() {
+  Gallery()
+      : title(nullptr, 6, 6, 631, 33, "LUMIDESK widget gallery", 0, PLACE_CENTER, 0, MAGENTA,
+              BLACK),
+        antialias(nullptr, 344, 290, 359, 350, 4, 1, ANTIALIAS_LABELS, PLACE_RIGHT, 0, RED,
+                  LIGHTGRAY, BLACK),
+        drives(nullptr, 494, 290, 610, 330, 3, 3, DRIVE_LABELS, PLACE_CENTER, 1, RED, LIGHTGRAY,
+               BLACK) {
     for (int row = 0; row < 2; ++row)
       for (int i = 0; i < SAMPLE_COUNT; ++i) {
         const SampleButton& b = SAMPLE_BUTTONS[i];
@@ -145,54 +159,86 @@ class Gallery {
     }
     for (auto& row : buttons)
       for (auto& button : row) button->draw();
+    text_button.draw();
+    number_button.draw();
+    text_field.show_text(typed_text);
+    number_field.show_text(typed_number);
+    scenes.draw();
     antialias.draw();
     drives.draw();
-    show_status("Click anything. Tab: the platform page. Esc ends the demo.");
+    show_status("Click anything; T and N type up to Enter. Tab: platform page, Esc: end.");
   }
 
   // A left press, offered to one widget after the other until one takes it.
   void click(Event event) {
-    char text[80];
+    char line[80];
     for (int row = 0; row < 2; ++row)
       for (auto& button : buttons[row])
         if (button->hit_test(event)) {
           button->flash();
-          std::snprintf(text, sizeof text, "Button \"%s\", %s", button->label.c_str(),
+          std::snprintf(line, sizeof line, "Button \"%s\", %s", button->label.c_str(),
                         ROW_NAMES[row]);
-          return show_status(text);
+          return show_status(line);
         }
+    if (text_button.hit_test(event)) {
+      text_button.flash();
+      text_field.edit_text(typed_text);
+      return show_status(typed_text);
+    }
+    if (number_button.hit_test(event)) {
+      number_button.flash();
+      number_field.edit_number(typed_number);
+      return show_status(typed_number);
+    }
+    if (scenes.handle_event(event)) return show_choice();
     if (int16_t chosen = antialias.handle_click(event)) {
-      std::snprintf(text, sizeof text, "Antialiasing: %s", ANTIALIAS_LABELS[chosen - 1]);
-      return show_status(text);
+      std::snprintf(line, sizeof line, "Antialiasing: %s", ANTIALIAS_LABELS[chosen - 1]);
+      return show_status(line);
     }
     if (int16_t chosen = drives.handle_click(event)) {
-      std::snprintf(text, sizeof text, "Drive %s:", DRIVE_LABELS[chosen - 1]);
-      return show_status(text);
+      std::snprintf(line, sizeof line, "Drive %s:", DRIVE_LABELS[chosen - 1]);
+      return show_status(line);
     }
   }
 
-  void key(Event) {}
+  void key(Event event) {
+    if (scenes.handle_event(event)) show_choice();
+  }
 
  private:
-  void show_status(const char* text) {
+  // A double click or Enter in the list puts the scene's name into the text field.
+  void show_choice() {
+    if (!scenes.chosen) return;
+    const std::string& name = scenes.items[scenes.top + scenes.cursor];
+    std::snprintf(typed_text, sizeof typed_text, "%s", name.c_str());
+    text_field.show_text(typed_text);
+    show_status("Chosen in the list");
+  }
+
+  void show_status(const char* line) {
     status.draw();
     HiddenPointer hidden;
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
     settextjustify(LEFT_TEXT, CENTER_TEXT);
     setcolor(BLACK);
-    outtextxy(status.x1 + 8, status.y1 + (status.y2 - status.y1) / 2, text);
+    outtextxy(status.x1 + 8, status.y1 + (status.y2 - status.y1) / 2, line);
   }
 
   Panel background{nullptr, 0, 0, 639, 479, 0, DARKGRAY, BLACK};
-  Button title{nullptr,      6, 6,       631,  33, "LUMIDESK widget gallery", 0,
-               PLACE_CENTER, 0, MAGENTA, BLACK};
+  Button title;
   Panel left_panel{nullptr, 6, 38, 316, 440, 0, DARKGRAY, BLACK};
   Panel right_panel{nullptr, 322, 38, 632, 440, 0, DARKGRAY, BLACK};
   std::unique_ptr<Button> buttons[2][SAMPLE_COUNT];
-  RadioGroup antialias{nullptr,          344,         290, 359, 350,       4,    1,
-                       ANTIALIAS_LABELS, PLACE_RIGHT, 0,   RED, LIGHTGRAY, BLACK};
-  RadioGroup drives{nullptr,      494,          290, 610, 330,       3,    3,
-                    DRIVE_LABELS, PLACE_CENTER, 1,   RED, LIGHTGRAY, BLACK};
+  RadioGroup antialias;
+  RadioGroup drives;
+  Button text_button{nullptr, 28, 276, 48, 297, "T", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK};
+  EditField text_field{nullptr, 51, 276, 294, 297, 0, LIGHTGRAY, BLACK};
+  Button number_button{nullptr, 28, 310, 48, 331, "N", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK};
+  EditField number_field{nullptr, 51, 310, 114, 331, 0, LIGHTGRAY, BLACK};
+  // Line entry writes at most capacity + 1 characters and the zero: 30 and 8 here.
+  char typed_text[82] = "CHESS.POV";
+  char typed_number[10] = "320";
+  ListBox scenes{nullptr, 334, 50, 528, 190, SCENES, SCENE_COUNT, 8, DARKGRAY, WHITE};
   Panel status{nullptr, 6, 446, 632, 472, 1, LIGHTGRAY, BLACK};
 };
 

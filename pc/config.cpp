@@ -1,9 +1,12 @@
 #include "pc/config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "pc/printable.h"
 
 extern char** environ;
 
@@ -41,7 +44,8 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     } else if (*video == "window") {
       config.video_set = true;
     } else if (!video->empty()) {
-      warn("LMD_VIDEO='" + *video + "' is neither 'window' nor 'headless'; using a window");
+      warn("LMD_VIDEO='" + printable(*video) +
+           "' is neither 'window' nor 'headless'; using a window");
     }
   }
 
@@ -49,7 +53,8 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     int value = 0;
     auto [end, error] = std::from_chars(scale->data(), scale->data() + scale->size(), value);
     if (error != std::errc{} || end != scale->data() + scale->size() || value < 1 || value > 8)
-      warn("LMD_SCALE='" + *scale + "' is not a whole number from 1 to 8; choosing the scale");
+      warn("LMD_SCALE='" + printable(*scale) +
+           "' is not a whole number from 1 to 8; choosing the scale");
     else
       config.scale = value;
   }
@@ -64,42 +69,56 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     if (*floppies == "1" || *floppies == "2")
       config.drives.floppies = (*floppies)[0] - '0';
     else
-      warn("LMD_FLOPPIES='" + *floppies + "' is neither 1 nor 2; using 1");
+      warn("LMD_FLOPPIES='" + printable(*floppies) + "' is neither 1 nor 2; using 1");
   }
 
   if (config.drives.floppies == 1)
     for (const DriveMapping& mapping : config.drives.mappings)
       if (mapping.letter == 'B')
-        warn("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" + mapping.host_dir +
-             " is not used (set LMD_FLOPPIES=2)");
+        warn("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" +
+             printable(mapping.host_dir) + " is not used (set LMD_FLOPPIES=2)");
 
   if (const std::string* mouse = find(env, "LMD_MOUSE"); mouse && !mouse->empty()) {
     if (*mouse == "none")
       config.mouse_installed = false;
     else if (*mouse != "present")
-      warn("LMD_MOUSE='" + *mouse + "' is neither 'none' nor 'present'; a mouse is present");
+      warn("LMD_MOUSE='" + printable(*mouse) +
+           "' is neither 'none' nor 'present'; a mouse is present");
   }
 
   if (const std::string* session = find(env, SESSION_VARIABLE)) config.session_file = *session;
 
-  if (const std::string* script = find(env, "LMD_INPUT"); script && !script->empty()) {
-    std::ifstream file(*script, std::ios::binary);
-    std::ostringstream text;
-    std::error_code ignored;
-    bool regular = std::filesystem::is_regular_file(*script, ignored);
-    if (regular && file) text << file.rdbuf();
-    if (!regular || !file || file.bad()) {
-      problems.fatal = "LMD_INPUT: cannot read the script '" + *script + "'";
-    } else {
-      config.script_path = *script;
-      config.script_text = text.str();
-      ScriptParse parsed = parse_input_script(config.script_text);
-      if (parsed.error_line != 0)
-        problems.fatal =
-            "LMD_INPUT line " + std::to_string(parsed.error_line) + ": " + parsed.error;
-      config.script = std::move(parsed.steps);
-      if (config.video == VideoMode::Headless) config.time = TimeMode::Virtual;
+  if (const std::string* input = find(env, "LMD_INPUT"); input && !input->empty()) {
+    std::vector<std::string> paths;
+    for (size_t start = 0; start <= input->size();) {
+      size_t end = std::min(input->find(';', start), input->size());
+      if (end > start) paths.push_back(input->substr(start, end - start));
+      start = end + 1;
     }
+    for (size_t i = 0; i < paths.size() && problems.fatal.empty(); ++i) {
+      const std::string& path = paths[i];
+      std::string which =
+          paths.size() > 1 ? "LMD_INPUT script " + std::to_string(i + 1) : "LMD_INPUT";
+      std::ifstream file(path, std::ios::binary);
+      std::ostringstream text;
+      std::error_code ignored;
+      bool regular = std::filesystem::is_regular_file(path, ignored);
+      if (regular && file) text << file.rdbuf();
+      if (!regular || !file || file.bad()) {
+        problems.fatal = which + ": cannot read the script '" + printable(path) + "'";
+        break;
+      }
+      ScriptParse parsed = parse_input_script(text.str());
+      if (parsed.error_line != 0)
+        problems.fatal = which + " line " + std::to_string(parsed.error_line) + ": " + parsed.error;
+      if (i == 0) {
+        config.script_path = path;
+        config.script_text = text.str();
+        config.script = parsed.steps;
+      }
+      if (paths.size() > 1) config.scripts.push_back(std::move(parsed.steps));
+    }
+    if (!paths.empty() && config.video == VideoMode::Headless) config.time = TimeMode::Virtual;
   }
   return config;
 }

@@ -19,6 +19,10 @@ struct MachineConfig {
   std::string script_path;  // LMD_INPUT; empty: none
   std::string script_text;  // the script as read
   std::vector<ScriptStep> script;  // parsed; delivered when the program waits
+  // LMD_INPUT may name several scripts separated by ';'. Then all of them are here, in
+  // order, and `script` is the first; under the batch runner the machine plays the one
+  // that the session's count of played scripts points at.
+  std::vector<std::vector<ScriptStep>> scripts;
   // Virtual time for headless runs driven by a script (and tests), else real time.
   TimeMode time = TimeMode::Real;
   DriveConfig drives;

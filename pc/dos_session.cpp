@@ -10,6 +10,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_path.h"
+#include "pc/printable.h"
 
 namespace pc {
 
@@ -19,7 +20,7 @@ namespace {
 // overlapping copy (-Wrestrict).
 std::string quoted(std::string_view text) {
   std::string result(1, '\'');
-  result.append(text).push_back('\'');
+  result.append(printable(text)).push_back('\'');
   return result;
 }
 
@@ -45,10 +46,22 @@ bool valid_directory(std::string_view text) {
   return true;
 }
 
-bool parse_line(std::string_view line, DosSession& session, bool& has_current, std::string& error) {
+bool parse_count(std::string_view text, uint32_t& count) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  count = value;
+  return true;
+}
+
+bool parse_line(std::string_view line, DosSession& session, bool& has_current, bool& has_scripts,
+                std::string& error) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    error = "expected NAME=VALUE, got '" + std::string(line) + "'";
+    error = "expected NAME=VALUE, got '" + printable(line) + "'";
     return false;
   }
   std::string_view name = line.substr(0, equals);
@@ -62,6 +75,15 @@ bool parse_line(std::string_view line, DosSession& session, bool& has_current, s
     }
     session.current_drive = drive;
     has_current = true;
+    return true;
+  }
+  if (name == "scripts") {
+    if (has_scripts || !parse_count(value, session.scripts_played)) {
+      error = has_scripts ? "the script count is given twice"
+                          : "scripts=" + std::string(value) + " is no count";
+      return false;
+    }
+    has_scripts = true;
     return true;
   }
   if (!drive_letter(name, drive)) {
@@ -82,6 +104,7 @@ bool parse_line(std::string_view line, DosSession& session, bool& has_current, s
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error) {
   DosSession parsed;
   bool has_current = false;
+  bool has_scripts = false;
   int number = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -97,7 +120,7 @@ bool parse_dos_session(std::string_view text, DosSession& session, std::string& 
       continue;
     }
     if (line.empty()) continue;
-    if (!parse_line(line, parsed, has_current, error)) {
+    if (!parse_line(line, parsed, has_current, has_scripts, error)) {
       error = "line " + std::to_string(number) + ": " + error;
       return false;
     }
@@ -115,6 +138,8 @@ std::string format_dos_session(const DosSession& session) {
   text += "current=";
   text += static_cast<char>('A' + session.current_drive);
   text += '\n';
+  if (session.scripts_played > 0)
+    text += "scripts=" + std::to_string(session.scripts_played) + '\n';
   for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
     if (!session.directories[drive]) continue;
     text += static_cast<char>('A' + drive);
@@ -153,8 +178,7 @@ bool apply_dos_session(const DosSession& session, DosDrives& drives,
   return true;
 }
 
-bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<std::string>& notes,
-                      std::string& error) {
+bool read_dos_session(const std::string& file, DosSession& session, std::string& error) {
   FileHandle handle(std::fopen(file.c_str(), "rb"));
   if (!handle) {
     error = std::strerror(errno);
@@ -168,13 +192,26 @@ bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<st
     error = "cannot read it";
     return false;
   }
+  return parse_dos_session(text, session, error);
+}
+
+bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<std::string>& notes,
+                      std::string& error) {
   DosSession session;
-  if (!parse_dos_session(text, session, error)) return false;
+  if (!read_dos_session(file, session, error)) return false;
   return apply_dos_session(session, drives, notes, error);
 }
 
 bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error) {
-  std::string text = format_dos_session(capture_dos_session(drives));
+  DosSession session = capture_dos_session(drives);
+  DosSession before;
+  std::string ignored;
+  if (read_dos_session(file, before, ignored)) session.scripts_played = before.scripts_played;
+  return write_dos_session(file, session, error);
+}
+
+bool write_dos_session(const std::string& file, const DosSession& session, std::string& error) {
+  std::string text = format_dos_session(session);
   std::string temporary = file + ".tmp" + std::to_string(getpid());
   {
     FileHandle handle(std::fopen(temporary.c_str(), "wb"));
@@ -216,8 +253,9 @@ void start_dos_drives(DosDrives& drives, const std::string& start_dir,
   if (!load_dos_session(session_file, drives, notes, error)) {
     notes.insert(notes.end(), start_notes.begin(), start_notes.end());
     int drive = drives.current_drive();
-    notes.push_back(std::string(SESSION_VARIABLE) + ": " + session_file + ": " + error +
-                    "; starting in " + dos_full_path(drive, drives.directory_components(drive)));
+    notes.push_back(std::string(SESSION_VARIABLE) + ": " + printable(session_file) + ": " +
+                    error + "; starting in " +
+                    dos_full_path(drive, drives.directory_components(drive)));
   }
 }
 

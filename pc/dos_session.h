@@ -10,15 +10,19 @@
 //
 //   LMD-SESSION 1
 //   current=C
+//   scripts=1
 //   C=\SCENES\CHESS
 //   D=\POV
 //
 // The first line is exactly the header. "current=X" names the current drive, once.
 // "X=\DIR\SUB" gives drive X:'s current directory as an absolute DOS path without its
 // drive, at most 64 characters after the backslash ("X=\" for the root); a drive without
-// a line starts at its root. Empty lines are passed over; anything else makes the whole file
-// malformed, and a malformed file changes nothing.
+// a line starts at its root. "scripts=N", at most once, counts the scripts of a list in
+// LMD_INPUT that the programs of this session have played (none: 0). Empty lines are
+// passed over; anything else makes the whole file malformed, and a malformed file changes
+// nothing.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +37,7 @@ inline constexpr const char* SESSION_HEADER = "LMD-SESSION 1";
 struct DosSession {
   int current_drive = 2;
   std::array<std::optional<std::string>, DRIVE_COUNT> directories;  // "\DIR\SUB"
+  uint32_t scripts_played = 0;
 };
 
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error);
@@ -45,11 +50,15 @@ DosSession capture_dos_session(const DosDrives& drives);
 bool apply_dos_session(const DosSession& session, DosDrives& drives,
                        std::vector<std::string>& notes, std::string& error);
 
+// Reads and parses `file`.
+bool read_dos_session(const std::string& file, DosSession& session, std::string& error);
 // Reads and applies `file`; a missing, unreadable or malformed one changes nothing.
 bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<std::string>& notes,
                       std::string& error);
 // Writes a temporary file beside `file` and renames it over `file`, so that a crash
 // leaves the old session or the new one, never half of one.
+bool write_dos_session(const std::string& file, const DosSession& session, std::string& error);
+// Writes the state of `drives`, keeping the count of played scripts that `file` holds.
 bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error);
 
 // What a DOS program finds at start: the drive and directory of `start_dir` (empty: the

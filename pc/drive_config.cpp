@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "pc/printable.h"
+
 namespace pc {
 
 bool parse_drive_list(std::string_view text, std::vector<DriveMapping>& mappings,
@@ -13,13 +15,14 @@ bool parse_drive_list(std::string_view text, std::vector<DriveMapping>& mappings
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (item.empty()) continue;
     if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
-      error = "expected LETTER=/directory, got '" + std::string(item) + "'";
+      error = "expected LETTER=/directory, got '" + printable(item) + "'";
       return false;
     }
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
     std::string dir(item.substr(2));
     if (dir.front() != '/') {
-      error = std::string("drive ") + letter + ": needs an absolute directory, got '" + dir + "'";
+      error = std::string("drive ") + letter + ": needs an absolute directory, got '" +
+              printable(dir) + "'";
       return false;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

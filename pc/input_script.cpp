@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "pc/printable.h"
+
 namespace pc {
 
 namespace {
@@ -55,7 +57,8 @@ class LineParser {
       if (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t')) rest_.remove_prefix(1);
       step_.text = std::string(rest_);
       for (char c : step_.text)
-        if (!key_for_character(c)) return std::string("no key types the character '") + c + "'";
+        if (!key_for_character(c))
+          return "no key types the character '" + printable(std::string_view(&c, 1)) + "'";
       return {};
     }
     if (command == "move") return parse_position(StepKind::Move);
@@ -80,7 +83,7 @@ class LineParser {
       if (step_.text.empty()) return "expected a file name";
       return {};
     }
-    return "unknown step '" + std::string(command) + "'";
+    return "unknown step '" + printable(command) + "'";
   }
 
  private:
@@ -93,7 +96,7 @@ class LineParser {
       // A lone "+" after a modifier is not a key name this language has.
       std::string_view name = chord.substr(0, plus);
       auto key = key_by_name(name);
-      if (!key) return "unknown key '" + std::string(name) + "'";
+      if (!key) return "unknown key '" + printable(name) + "'";
       if (plus == std::string_view::npos) {
         step_.key = *key;
         break;
@@ -115,7 +118,7 @@ class LineParser {
   }
 
   std::string finish() {
-    if (!trim(rest_).empty()) return "unexpected '" + std::string(trim(rest_)) + "'";
+    if (!trim(rest_).empty()) return "unexpected '" + printable(trim(rest_)) + "'";
     return {};
   }
 

@@ -9,6 +9,7 @@
 
 #include "pc/dos_session.h"
 #include "pc/headless_display.h"
+#include "pc/printable.h"
 #include "pc/scan_codes.h"
 #include "pc/script_player.h"
 #include "pc/sdl_display.h"
@@ -66,16 +67,24 @@ void dos_abort_program(int drive) {
 Machine* boot_from_environment() {
   ConfigProblems problems;
   MachineConfig config = read_machine_config(process_environment(), problems);
+  // The messages quote the environment and files; escaping here again changes nothing
+  // that was escaped already.
   for (const std::string& warning : problems.warnings)
-    std::fprintf(stderr, "%s: %s\n", program_name(), warning.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(warning).c_str());
   if (!problems.fatal.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program_name(), problems.fatal.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(problems.fatal).c_str());
     std::exit(2);
   }
   auto* booted = new Machine(config);
   current_machine = booted;
   booted->route_interrupt_signal();
   std::atexit(shutdown_current);
+  if (booted->scripts_used_up()) {
+    // So that a start batch that loops on the program ends.
+    std::fprintf(stderr, "%s: LMD_INPUT: all %zu scripts have been played; ending at once\n",
+                 program_name(), config.scripts.size());
+    booted->exit_process(0);
+  }
   return booted;
 }
 
@@ -99,7 +108,29 @@ Machine::Machine(const MachineConfig& config)
   // Equipment word: floppies present, bits 6-7 their count - 1, 80x25 colour video.
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);
-  if (!config.script.empty()) script_ = std::make_unique<ScriptPlayer>(config.script);
+  if (config_.scripts.size() > 1 && !config_.session_file.empty()) choose_session_script();
+  // A script that was named but holds no step is used up at once: the run ends at the
+  // first wait instead of waiting on virtual time for ever.
+  if (!config_.script.empty() || !config_.script_path.empty())
+    script_ = std::make_unique<ScriptPlayer>(config_.script);
+}
+
+// The n-th start in a session plays the n-th script. The count is saved at once, so a
+// start that never reaches its exit still uses its script up.
+void Machine::choose_session_script() {
+  DosSession session;
+  std::string error;
+  if (!read_dos_session(config_.session_file, session, error)) session.scripts_played = 0;
+  if (session.scripts_played >= config_.scripts.size()) {
+    scripts_used_up_ = true;
+    config_.script.clear();
+    return;
+  }
+  config_.script = config_.scripts[session.scripts_played];
+  DosSession now = capture_dos_session(drives_);
+  now.scripts_played = session.scripts_played + 1;
+  if (!write_dos_session(config_.session_file, now, error))
+    std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
 
 Machine::~Machine() = default;

@@ -74,6 +74,9 @@ class Machine final : public HostInput {
   // Far heap: bytes that may still be allocated (tests shrink it).
   uint64_t far_heap_free = UINT64_MAX;
 
+  // LMD_INPUT names several scripts and this start of the session comes after the last.
+  bool scripts_used_up() const { return scripts_used_up_; }
+
   // Ends the process: session saved, display closed.
   [[noreturn]] void exit_process(int code);
   void shutdown();
@@ -90,6 +93,7 @@ class Machine final : public HostInput {
  private:
   void deliver_key(PhysicalKey key, bool down);
   void present_if_due();
+  void choose_session_script();
 
   MachineConfig config_;
   Vga vga_;
@@ -116,6 +120,7 @@ class Machine final : public HostInput {
   std::optional<PhysicalKey> held_key_;
   uint64_t next_repeat_us_ = 0;
   bool shut_down_ = false;
+  bool scripts_used_up_ = false;
 
   friend class ScriptPlayer;
 };

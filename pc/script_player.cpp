@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/printable.h"
 #include "pc/scan_codes.h"
 #include "pc/screenshot.h"
 
@@ -93,7 +94,8 @@ void ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
     case StepKind::Shot: {
       std::string error;
       if (!write_screenshot(machine.vga(), step.text, error))
-        std::fprintf(stderr, "lmd: LMD_INPUT line %d: %s\n", step.line, error.c_str());
+        std::fprintf(stderr, "lmd: LMD_INPUT line %d: %s\n", step.line,
+                     printable(error).c_str());
       break;
     }
   }

@@ -33,9 +33,11 @@ constexpr std::array<BoxCharacter, 6> BOX_CHARACTERS = {{
 std::string title_frame() {
   std::string horizontal(FRAME_WIDTH, '\xCD');
   std::string margin(TITLE_MARGIN, ' ');
-  return " \xC9" + horizontal + "\xBB\n" +
-         " \xBA" + margin + "Tandor-LUMIDESK Setup" + margin + "\xBA\n" +
-         " \xC8" + horizontal + "\xBC\n";
+  std::string frame;
+  frame += " \xC9" + horizontal + "\xBB\n";
+  frame += " \xBA" + margin + "Tandor-LUMIDESK Setup" + margin + "\xBA\n";
+  frame += " \xC8" + horizontal + "\xBC\n";
+  return frame;
 }
 
 std::string console_text(std::string_view cp437, ConsoleCharset charset) {

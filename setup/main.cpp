@@ -4,6 +4,4 @@
 
 #include "setup/setup_dialog.h"
 
-int main() {
-  return setup::run_setup(stdin, stdout, stderr, ".", setup::console_charset());
-}
+int main() { return setup::run_setup(stdin, stdout, stderr, ".", setup::console_charset()); }

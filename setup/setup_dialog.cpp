@@ -33,17 +33,17 @@ int run_setup(std::FILE* in, std::FILE* out, std::FILE* errors,
   for (const char* line : EXAMPLE) std::fputs(line, out);
 
   SetupAnswers answers;
-  bool answered =
-      ask(in, out, "\nLUMIDESK-Laufwerk : ", answers.shell_drive, DRIVE_CAPACITY) &&
-      ask(in, out, "LUMIDESK-Pfad     : ", answers.shell_path, PATH_CAPACITY) &&
-      ask(in, out, "\n\nPOVRAY-Laufwerk   : ", answers.povray_drive, DRIVE_CAPACITY) &&
-      ask(in, out, "POVRAY-Pfad       : ", answers.povray_path, PATH_CAPACITY);
+  bool answered = ask(in, out, "\nLUMIDESK-Laufwerk : ", answers.shell_drive, DRIVE_CAPACITY) &&
+                  ask(in, out, "LUMIDESK-Pfad     : ", answers.shell_path, PATH_CAPACITY) &&
+                  ask(in, out, "\n\nPOVRAY-Laufwerk   : ", answers.povray_drive, DRIVE_CAPACITY) &&
+                  ask(in, out, "POVRAY-Pfad       : ", answers.povray_path, PATH_CAPACITY);
   if (!answered) {
     std::fputs("\n", out);
     std::fflush(out);
-    std::fputs("setup: the input ended before all four answers were given; start.bat was not "
-               "written\n",
-               errors);
+    std::fputs(
+        "setup: the input ended before all four answers were given; start.bat was not "
+        "written\n",
+        errors);
     return 1;
   }
 

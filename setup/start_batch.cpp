@@ -26,11 +26,12 @@ bool same_dos_name(std::string_view a, std::string_view b) {
 
 fs::path batch_path(const fs::path& directory) {
   std::error_code ignored;
+  if (fs::exists(fs::symlink_status(directory / START_BATCH_NAME, ignored)))
+    return directory / START_BATCH_NAME;
   for (fs::directory_iterator it(directory, ignored), end; !ignored && it != end;
        it.increment(ignored)) {
     std::string name = it->path().filename().string();
-    if (name != START_BATCH_NAME && same_dos_name(name, START_BATCH_NAME))
-      return directory / name;
+    if (same_dos_name(name, START_BATCH_NAME)) return directory / name;
   }
   return directory / START_BATCH_NAME;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/dos_session.h"
+#include "pc/input_script.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"
@@ -45,6 +46,13 @@ TEST(DosSessionFormatTest, RoundTrip) {
       << "CRLF and lower-case letters: " << error;
   EXPECT_EQ(parsed.current_drive, 2);
   EXPECT_EQ(parsed.directories[2], "\\X");
+  EXPECT_EQ(parsed.scripts_played, 0u);
+
+  session.scripts_played = 12;
+  text = pc::format_dos_session(session);
+  EXPECT_EQ(text, "LMD-SESSION 1\ncurrent=D\nscripts=12\nA=\\\nC=\\SCENES\\My Chess\nD=\\POV\n");
+  ASSERT_TRUE(pc::parse_dos_session(text, parsed, error)) << error;
+  EXPECT_EQ(parsed.scripts_played, 12u);
 }
 
 TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
@@ -65,6 +73,11 @@ TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
       "LMD-SESSION 1\ncurrent=C\nC=\\A\nC=\\B\n",
       "LMD-SESSION 1\ncurrent=C\n#=\\\n",
       "LMD-SESSION 1\ncurrent=C\njunk\n",
+      "LMD-SESSION 1\ncurrent=C\nscripts=\n",
+      "LMD-SESSION 1\ncurrent=C\nscripts=-1\n",
+      "LMD-SESSION 1\ncurrent=C\nscripts=1x\n",
+      "LMD-SESSION 1\ncurrent=C\nscripts=99999999999\n",
+      "LMD-SESSION 1\ncurrent=C\nscripts=1\nscripts=2\n",
   };
   for (const std::string& text : cases) {
     pc::DosSession session;
@@ -251,6 +264,60 @@ TEST_F(DosSessionTest, AHostProgramResolvesPathsThroughTheSession) {
   ASSERT_TRUE(pc::save_dos_session(tree.path("session"), drives, error)) << error;
   EXPECT_NE(tree.read("session").find("current=D\n"), std::string::npos);
   EXPECT_NE(tree.read("session").find("C=\\Scenes\\Chess\n"), std::string::npos);
+}
+
+// LMD_INPUT with several scripts: the n-th start of a session plays the n-th script; the
+// count is in the session file, and saving the drives keeps it.
+TEST_F(DosSessionTest, EachStartOfASessionPlaysTheNextScript) {
+  const char* texts[] = {"key F10\n", "key F9\nkey Esc\n", "wait 1\nwait 2\nwait 3\n"};
+  pc::MachineConfig cfg = config();
+  for (const char* text : texts) cfg.scripts.push_back(pc::parse_input_script(text).steps);
+  cfg.script = cfg.scripts[0];
+  tree.file("session", "LMD-SESSION 1\ncurrent=C\nC=\\Scenes\n");
+  for (size_t start = 0; start < 3; ++start) {
+    pc::MachineScope scope(cfg);
+    EXPECT_FALSE(scope->scripts_used_up()) << "start " << start + 1;
+    EXPECT_EQ(scope->config().script.size(), start + 1) << "start " << start + 1;
+    EXPECT_NE(tree.read("session").find("scripts=" + std::to_string(start + 1) + "\n"),
+              std::string::npos)
+        << "counted at the start: " << tree.read("session");
+    ASSERT_EQ(lmd::chdir("\\Scenes\\Chess"), 0);
+    scope->shutdown();
+    EXPECT_NE(tree.read("session").find("scripts=" + std::to_string(start + 1) + "\n"),
+              std::string::npos)
+        << "kept at the exit: " << tree.read("session");
+    EXPECT_NE(tree.read("session").find("C=\\Scenes\\Chess\n"), std::string::npos);
+  }
+  {
+    pc::MachineScope past(cfg);
+    EXPECT_TRUE(past->scripts_used_up());
+    EXPECT_TRUE(past->config().script.empty());
+  }
+
+  pc::MachineConfig alone = cfg;
+  alone.session_file.clear();
+  pc::MachineScope without_session(alone);
+  EXPECT_FALSE(without_session->scripts_used_up());
+  EXPECT_EQ(without_session->config().script.size(), 1u) << "no session: the first script";
+}
+
+TEST_F(DosSessionTest, AStartWithoutAReadableSessionPlaysTheFirstScript) {
+  pc::MachineConfig cfg = config();
+  cfg.scripts = {pc::parse_input_script("key F10\n").steps,
+                 pc::parse_input_script("key F9\nkey Esc\n").steps};
+  cfg.script = cfg.scripts[0];
+  for (const char* text : {static_cast<const char*>(nullptr), "not a session\n"}) {
+    std::error_code ignored;
+    std::filesystem::remove(tree.path("session"), ignored);
+    if (text) tree.file("session", text);
+    ::testing::internal::CaptureStderr();
+    {
+      pc::MachineScope scope(cfg);
+      EXPECT_EQ(scope->config().script.size(), 1u);
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(tree.read("session").find("scripts=1\n"), std::string::npos) << tree.read("session");
+  }
 }
 
 }  // namespace

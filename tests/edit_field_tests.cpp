@@ -47,6 +47,8 @@ TEST(EditFieldCapacityTest, CellsBetweenTheMarginsLessOneForTheCursor) {
       {0, 0, 21, 15, 0},     // one pixel short of two cells
       {0, 0, 22, 15, 1},
       {0, 0, 299, 0, 35},    // margin 4: 291 / 8 = 36.375, truncated, less one
+      {0, 0, 13, 15, -1},    // no whole cell between the margins
+      {0, 0, 2, 15, -1},     // -4 / 8 truncates toward zero, to 0
   };
   for (const CapacityCase& c : cases) {
     lmd::EditField field(nullptr, c.x1, c.y1, c.x2, c.y2, 0, 7, 0);
@@ -69,6 +71,8 @@ struct Geometry {
 };
 constexpr Geometry CAPACITY_6{100, 100, 163, 115};
 constexpr Geometry CAPACITY_0{100, 100, 114, 115};
+constexpr Geometry CAPACITY_17{100, 100, 252, 121};  // the scene and output names
+constexpr Geometry TOO_NARROW{100, 100, 113, 115};   // capacity -1
 
 struct EntryCase {
   const char* name;
@@ -151,6 +155,8 @@ TEST_F(EditFieldTest, LineEntries) {
        " ~", 2},
       {"127 and above are refused", CAPACITY_6, Entry::Text, "OLD",
        {127, 128, 200, 255, 256, 0x161, 0x1C0D, 'a', ENTER}, "a", "a", 1},
+      {"control codes below the space are refused", CAPACITY_6, Entry::Text, "OLD",
+       {1, 7, 10, 12, 26, 31, 'a', ENTER}, "a", "a", 1},
       {"a number takes digits only", CAPACITY_6, Entry::Number, "160",
        {'a', ' ', '-', '+', '/', ':', '1', '2', ENTER}, "12", "12", 2},
       {"0 is refused but shown", CAPACITY_6, Entry::Number, "160", keys_then_enter("0"), "160", "0", 1},
@@ -171,6 +177,14 @@ TEST_F(EditFieldTest, LineEntries) {
        {'a', BACKSPACE, ENTER}, "", "", 2},
       {"capacity 0: a number 0 is refused", CAPACITY_0, Entry::Number, "160", keys_then_enter("50"),
        "160", "0", 2},
+      {"a full line of 18 digits, 10^17, is 0 in 16 bits", CAPACITY_17, Entry::Number, "160",
+       keys_then_enter("100000000000000000"), "160", "100000000000000000", 18},
+      {"and 10^17 + 1 is stored as typed", CAPACITY_17, Entry::Number, "160",
+       keys_then_enter("100000000000000001"), "100000000000000001", "100000000000000001", 18},
+      {"capacity -1: no room, so nothing is taken", TOO_NARROW, Entry::Text, "",
+       keys_then_enter("ab"), "", "", 0},
+      {"capacity -1: nor a digit", TOO_NARROW, Entry::Number, "", {'7', BACKSPACE, ENTER}, "", "",
+       0},
   };
   // What one show_text costs in pointer hides, to count the redraws by.
   lmd::EditField probe(nullptr, 0, 0, 63, 15, 0, 7, 0);

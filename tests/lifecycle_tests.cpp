@@ -9,7 +9,10 @@
 
 #include "pc/machine.h"
 #include "pc/scan_codes.h"
+#include "shell/app/browsing.h"
+#include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"
+#include "shell/app/main_screen.h"
 #include "shell/app/lifecycle.h"
 #include "shell/app/option_file.h"
 #include "shell/app/render_settings.h"
@@ -77,7 +80,13 @@ TEST_F(LifecycleTest, StartShellLeavesTheMachineAsTheShellRunsIn) {
   EXPECT_EQ(lmd::old_int24_vector, dos_critical_error);
   EXPECT_EQ(lmd::start_drive, 2);
   EXPECT_STREQ(lmd::start_directory, "C:\\WORK");
+  EXPECT_NE(lmd::getvect(0x24), dos_critical_error) << "the shell answers critical errors";
+  // The whole screen: the list over the first listing, the drives, the path.
+  EXPECT_EQ(lmd::scene_list, &*lmd::main_screen.scene_list);
+  EXPECT_NE(lmd::drive_group, nullptr);
+  EXPECT_STREQ(lmd::path_buffer, "C:\\WORK");
 
+  lmd::setvect(0x24, dos_critical_error);
   lmd::remove_input();
   lmd::closegraph();
   scope->set_close_handler(nullptr);
@@ -226,6 +235,11 @@ TEST_F(LifecycleTest, AFailedWriteKeepsTheShellAndTheChosenSettings) {
   lmd::render_settings.quality = 6;
   lmd::set_output_format(3);
   lmd::RenderSettings chosen = lmd::render_settings;
+  lmd::InterruptHandler dos_critical_error = lmd::getvect(0x24);
+  lmd::start_shell();
+  // One key for each notice.
+  key(pc::make::SPACE);
+  key(pc::make::SPACE);
   testing::internal::CaptureStderr();
   lmd::do_preview();
   lmd::do_render();
@@ -234,6 +248,11 @@ TEST_F(LifecycleTest, AFailedWriteKeepsTheShellAndTheChosenSettings) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
   EXPECT_EQ(std::memcmp(&lmd::render_settings, &chosen, sizeof chosen), 0)
       << "the preview preset was undone";
+  EXPECT_EQ(lmd::input_queue->get_event().kind, lmd::EVENT_NONE) << "each notice took a key";
+  lmd::setvect(0x24, dos_critical_error);
+  lmd::remove_input();
+  lmd::closegraph();
+  scope->set_close_handler(nullptr);
 }
 
 TEST_F(LifecycleTest, OtherKeysHaveNoBinding) {

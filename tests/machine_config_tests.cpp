@@ -111,4 +111,44 @@ TEST(MachineConfigTest, ScriptsAreReadAndParsed) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(MachineConfigTest, SeveralScriptsAreSeparatedBySemicolons) {
+  auto dir = std::filesystem::temp_directory_path() / ("lmd_scripts_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto one = dir / "one.txt", two = dir / "two.txt", bad = dir / "bad.txt";
+  std::ofstream(one) << "key F10\n";
+  std::ofstream(two) << "key F9\nkey Esc\n";
+  std::ofstream(bad) << "key Esc\nfly away\n";
+
+  pc::ConfigProblems problems;
+  pc::MachineConfig config = read(
+      {{"LMD_VIDEO", "headless"}, {"LMD_INPUT", one.string() + ";" + two.string() + ";"}},
+      problems);
+  EXPECT_TRUE(problems.fatal.empty()) << problems.fatal;
+  ASSERT_EQ(config.scripts.size(), 2u) << "an empty item is no script";
+  EXPECT_EQ(config.scripts[0].size(), 1u);
+  EXPECT_EQ(config.scripts[1].size(), 2u);
+  EXPECT_EQ(config.script.size(), 1u) << "the first plays where no session counts";
+  EXPECT_EQ(config.time, pc::TimeMode::Virtual);
+
+  pc::ConfigProblems single;
+  EXPECT_TRUE(read({{"LMD_INPUT", one.string()}}, single).scripts.empty())
+      << "one script is no list";
+
+  struct Case {
+    std::string input;
+    const char* said;
+  };
+  const Case cases[] = {
+      {one.string() + ";" + bad.string(), "LMD_INPUT script 2 line 2"},
+      {one.string() + ";" + (dir / "missing.txt").string(), "LMD_INPUT script 2: cannot read"},
+      {bad.string() + ";" + one.string(), "LMD_INPUT script 1 line 2"},
+  };
+  for (const Case& c : cases) {
+    pc::ConfigProblems fatal;
+    read({{"LMD_INPUT", c.input}}, fatal);
+    EXPECT_NE(fatal.fatal.find(c.said), std::string::npos) << c.input << ": " << fatal.fatal;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/dos_names.h"
 #include "adapter/option_translation.h"
 #include "child_process.h"
 #include "temp_drive.h"
@@ -40,12 +41,12 @@ TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
   const Case cases[] = {
       {"a render with a display",
        " +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x", DISPLAY,
-       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x", nullptr,
-       "CHESS.TGA", "CHESS.TGA.tga"},
+       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x", nullptr, "CHESS.TGA",
+       "CHESS.TGA.tga"},
       {"a render without a display",
        " +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x", NO_DISPLAY,
-       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v -d +c +p +x", "DISPLAY",
-       "CHESS.TGA", "CHESS.TGA.tga"},
+       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v -d +c +p +x", "DISPLAY", "CHESS.TGA",
+       "CHESS.TGA.tga"},
       {"a preview writes no file",
        " +iCHESS.POV +oCHESS.TGA +w320 +h200 -a +q2 -f -v +d +b30 +c +p +x", DISPLAY,
        "+iCHESS.POV +oCHESS.TGA +w320 +h200 -a +q2 -f -v +d +c +p +x", nullptr, "", ""},
@@ -54,28 +55,27 @@ TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
        "+iSCENE.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +c +p +x", nullptr, "", ""},
       {"dump is written as PPM", " +iS.POV +oS.DMP +fd -v +d +b30 +c +p +x", DISPLAY,
        "+iS.POV +oS.DMP +fp -v +d +c +p +x", "dump", "S.DMP", "S.DMP.ppm"},
-      {"raw is written as PPM", " +iS.POV +oS.RAW +FR -d", DISPLAY, "+iS.POV +oS.RAW +fp -d",
-       "raw", "S.RAW", "S.RAW.ppm"},
+      {"raw is written as PPM", " +iS.POV +oS.RAW +FR -d", DISPLAY, "+iS.POV +oS.RAW +fp -d", "raw",
+       "S.RAW", "S.RAW.ppm"},
       {"dump switched off needs no note", "+iS.POV +oS.DMP -fd", DISPLAY, "+iS.POV +oS.DMP -fp",
        nullptr, "", ""},
-      {"a later type wins", "+iS.POV +oS.TGA +fd +ft", DISPLAY, "+iS.POV +oS.TGA +fp +ft",
-       nullptr, "S.TGA", "S.TGA.tga"},
-      {"buffer sizes go, a lone +b and +bm stay", "+iS.POV +b30 -b8 +B1000 +b +bm2 -f",
-       DISPLAY, "+iS.POV +b +bm2 -f", nullptr, "", ""},
-      {"a name 3.7 keeps", "+iS.POV +oS.tga +ft", DISPLAY, "+iS.POV +oS.tga +ft", nullptr,
-       "S.tga", "S.tga"},
+      {"a later type wins", "+iS.POV +oS.TGA +fd +ft", DISPLAY, "+iS.POV +oS.TGA +fp +ft", nullptr,
+       "S.TGA", "S.TGA.tga"},
+      {"buffer sizes go, a lone +b and +bm stay", "+iS.POV +b30 -b8 +B1000 +b +bm2 -f", DISPLAY,
+       "+iS.POV +b +bm2 -f", nullptr, "", ""},
+      {"a name 3.7 keeps", "+iS.POV +oS.tga +ft", DISPLAY, "+iS.POV +oS.tga +ft", nullptr, "S.tga",
+       "S.tga"},
       {"no type: PNG", "+iS.POV +oPICTURE", DISPLAY, "+iS.POV +oPICTURE", nullptr, "PICTURE",
        "PICTURE.png"},
-      {"+d without +p does not wait", "+iS.POV +d -p -f", NO_DISPLAY, "+iS.POV +d -p -f",
-       nullptr, "", ""},
-      {"every +d goes", "+iS.POV +d +d2 +p -f", NO_DISPLAY, "+iS.POV -d -d2 +p -f", "DISPLAY",
+      {"+d without +p does not wait", "+iS.POV +d -p -f", NO_DISPLAY, "+iS.POV +d -p -f", nullptr,
        "", ""},
+      {"every +d goes", "+iS.POV +d +d2 +p -f", NO_DISPLAY, "+iS.POV -d -d2 +p -f", "DISPLAY", "",
+       ""},
       {"INI settings and other words pass", "+iS.POV Width=64 OTHER.INI -f +UA", DISPLAY,
        "+iS.POV Width=64 OTHER.INI -f +UA", nullptr, "", ""},
       {"line ends and tabs separate", "\t+iS.POV\r\n+w32\n\n+h24 -f\r\n", DISPLAY,
        "+iS.POV +w32 +h24 -f", nullptr, "", ""},
-      {"output to standard output", "+iS.POV +o- +ft", DISPLAY, "+iS.POV +o- +ft", nullptr, "",
-       ""},
+      {"output to standard output", "+iS.POV +o- +ft", DISPLAY, "+iS.POV +o- +ft", nullptr, "", ""},
   };
   for (const Case& c : cases) {
     Translation t = adapter::translate_options(words(c.options), HostConditions{c.display});
@@ -110,6 +110,23 @@ TEST(PovrayAdapterTranslationTest, WhatPovRayCannotRenderIsRefused) {
     EXPECT_NE(t.refusal.find(c.reason), std::string::npos) << c.name << ": " << t.refusal;
     EXPECT_EQ(t.refusal.find('\n'), std::string::npos) << c.name;
   }
+}
+
+TEST(PovrayAdapterNamesTest, SceneAndOutputNamesAreLookedUpAndNothingElse) {
+  std::vector<std::string> asked;
+  adapter::HostNameLookup lookup = [&](std::string_view name, adapter::NameUse use) {
+    asked.push_back((use == adapter::NameUse::Scene ? "scene " : "output ") + std::string(name));
+    if (name == "C:\\SCENES\\CHESS.POV") return std::optional<std::string>("/dos/SCENES/CHESS.POV");
+    if (name == "..\\OUT.TGA") return std::optional<std::string>("/dos/OUT.TGA");
+    return std::optional<std::string>();
+  };
+  Words options = adapter::with_host_names(
+      words("+iC:\\SCENES\\CHESS.POV +o..\\OUT.TGA +w320 -iKEPT.POV +o- Input_File_Name=X.POV "
+            "+I +fd"),
+      lookup);
+  EXPECT_EQ(options, words("+i/dos/SCENES/CHESS.POV +o/dos/OUT.TGA +w320 -iKEPT.POV +o- "
+                           "Input_File_Name=X.POV +I +fd"));
+  EXPECT_EQ(asked, Words({"scene C:\\SCENES\\CHESS.POV", "output ..\\OUT.TGA", "scene KEPT.POV"}));
 }
 
 // A directory with a stub POV-Ray that writes its arguments one a line to ARGS and ends
@@ -167,8 +184,9 @@ TEST_F(PovrayAdapterProgramTest, PovRaysExitCodeIsTheAdapters) {
     std::string variable;
     int code;
   };
-  const Case cases[] = {{"STUB_EXIT=0", 0},     {"STUB_EXIT=1", 1},     {"STUB_EXIT=2", 2},
-                        {"STUB_EXIT=255", 255}, {"STUB_SIGNAL=TERM", 143}, {"STUB_SIGNAL=SEGV", 139}};
+  const Case cases[] = {{"STUB_EXIT=0", 0},        {"STUB_EXIT=1", 1},
+                        {"STUB_EXIT=2", 2},        {"STUB_EXIT=255", 255},
+                        {"STUB_SIGNAL=TERM", 143}, {"STUB_SIGNAL=SEGV", 139}};
   for (const Case& c : cases) {
     lmd_test::ChildOutcome outcome = run_stub("+iS.POV -f -d", {c.variable});
     EXPECT_TRUE(outcome.exited(c.code)) << c.variable << ": " << outcome;
@@ -220,9 +238,44 @@ TEST_F(PovrayAdapterProgramTest, TheHostPovRayIsFoundOnThePathButNeverTheAdapter
   EXPECT_TRUE(found.exited(0)) << found;
   EXPECT_EQ(stub_arguments(), "+iS.POV\n-f\n-d\n");
 
-  lmd_test::ChildOutcome none = run({"LMD.CFG"}, {"PATH=" + adapter_dir.string()});
-  EXPECT_TRUE(none.exited(127)) << none;
-  EXPECT_NE(none.error_output.find("LMD_POVRAY"), std::string::npos) << none;
+  fs::remove(drive.work() / "ARGS");
+  for (const std::string& variable : {"PATH=" + adapter_dir.string(),
+                                      "LMD_POVRAY=" + lmd_test::built_program("adapter/povray")}) {
+    lmd_test::ChildOutcome none = run({"LMD.CFG"}, {variable});
+    EXPECT_TRUE(none.exited(127)) << variable << ": " << none;
+    EXPECT_NE(none.error_output.find("LMD_POVRAY"), std::string::npos) << none;
+    EXPECT_EQ(std::count(none.error_output.begin(), none.error_output.end(), '\n'), 1) << none;
+  }
+  EXPECT_FALSE(fs::exists(drive.work() / "ARGS"));
+}
+
+TEST_F(PovrayAdapterProgramTest, DosNamesReachPovRayAsTheHostFilesTheyName) {
+  fs::create_directories(drive.root() / "SCENES");
+  fs::create_directories(drive.root() / "OUT");
+  std::ofstream(drive.root() / "SCENES" / "CHESS.POV") << "// chess\n";
+  std::ofstream(drive.work() / "TINY.POV") << "// tiny\n";
+  std::string drives = "LMD_DRIVES=C=" + drive.root().string();
+  struct Case {
+    std::string options;
+    std::string arguments;
+  };
+  const Case cases[] = {
+      {"+iC:\\scenes\\chess.pov -f",
+       "+i" + (drive.root() / "SCENES" / "CHESS.POV").string() + "\n-f\n"},
+      {"+i..\\SCENES\\CHESS.POV -f",
+       "+i" + (drive.root() / "SCENES" / "CHESS.POV").string() + "\n-f\n"},
+      {"+itiny.pov -f", "+iTINY.POV\n-f\n"},
+      {"+iTINY.POV +o\\OUT\\tiny.tga +ft",
+       "+iTINY.POV\n+o" + (drive.root() / "OUT" / "tiny.tga").string() + "\n+ft\n"},
+      {"+iTINY.POV +otiny.tga +ft", "+iTINY.POV\n+otiny.tga\n+ft\n"},
+      {"+iNONE.POV +oD:\\X.TGA -f", "+iNONE.POV\n+oD:\\X.TGA\n-f\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(drive.work() / "ARGS");
+    lmd_test::ChildOutcome outcome = run_stub(c.options, {drives});
+    EXPECT_TRUE(outcome.exited(0)) << c.options << ": " << outcome;
+    EXPECT_EQ(stub_arguments(), c.arguments) << c.options;
+  }
 }
 
 uint16_t little_endian(const std::string& bytes, size_t at) {
@@ -232,10 +285,9 @@ uint16_t little_endian(const std::string& bytes, size_t at) {
 
 TEST_F(PovrayAdapterProgramTest, TheRealPovRayRendersUnderTheChosenNames) {
   if (!fs::exists("/usr/bin/povray")) GTEST_SKIP() << "no /usr/bin/povray";
-  std::ofstream(drive.work() / "TINY.POV")
-      << "camera { location <0, 1, -3> look_at <0, 0, 0> }\n"
-         "light_source { <2, 4, -3> color rgb 1 }\n"
-         "sphere { 0, 1 pigment { color rgb <1, 0, 0> } }\n";
+  std::ofstream(drive.work() / "TINY.POV") << "camera { location <0, 1, -3> look_at <0, 0, 0> }\n"
+                                              "light_source { <2, 4, -3> color rgb 1 }\n"
+                                              "sphere { 0, 1 pigment { color rgb <1, 0, 0> } }\n";
   std::string povray = "LMD_POVRAY=/usr/bin/povray";
   std::ofstream(drive.work() / "LMD.CFG")
       << " +iTINY.POV +oTINY.TGA +w32 +h24 -a +q9 +ft -v +d +b30 +c +p +x";

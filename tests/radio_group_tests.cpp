@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/input/keyboard_hooks.h"
+#include "shell/input/mouse.h"
 #include "shell/widgets/radio_group.h"
 #include "tests/graphics_fixture.h"
 
@@ -234,6 +236,26 @@ TEST_F(RadioGroupDrawTest, CaptionSitsInABoxOnTheFramesTopEdge) {
   EXPECT_GT(caption_pixels, 0);
 }
 
+// The buttons' text is black whatever the group's own text colour: the selection drawing
+// too gives its label a black shadow.
+TEST_F(RadioGroupDrawTest, ASelectedButtonsLabelKeepsItsBlackShadow) {
+  paint_screen(BLUE);
+  RadioGroup group(nullptr, 320, 210, 335, 270, 4, 1, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN,
+                   WHITE);
+  group.draw();
+  ASSERT_EQ(group.handle_click(left_press(327, 248)), 3);
+  const Button& selected = *group.option_buttons[2];
+  EXPECT_EQ(selected.text_color, BLACK);
+  int shadow = 0, face = 0;
+  for (int y = 242; y <= 254; ++y)
+    for (int x = 336; x < 380; ++x) {
+      shadow += at(x, y) == BLACK;
+      face += at(x, y) == WHITE;
+    }
+  EXPECT_GT(shadow, 0) << "the label \"2\" has a black shadow";
+  EXPECT_GT(face, 0) << "and a white face";
+}
+
 TEST_F(RadioGroupDrawTest, CaptionFrameIsPlacedInsideTheParent) {
   Panel parent(nullptr, 100, 100, 300, 300, 0, LIGHTGRAY, BLACK);
   paint_screen(BLUE);
@@ -312,11 +334,63 @@ TEST_F(RadioGroupClickTest, ClicksSelectFlashAndRepaint) {
   }
 }
 
+TEST_F(RadioGroupClickTest, ASelectionSetFromOutsideTheGroupIsNotRepainted) {
+  const int16_t strays[] = {-1, 4, RADIO_MAX_BUTTONS, 32767};
+  for (int16_t stray : strays) {
+    SCOPED_TRACE(stray);
+    group.selected = stray;
+    EXPECT_EQ(group.handle_click(left_press(327, 232)), 2);
+    EXPECT_EQ(group.selected, 1);
+    EXPECT_EQ(at(327, CENTRES_Y[1]), YELLOW);
+  }
+}
+
 TEST_F(RadioGroupClickTest, DrawShowsNoButtonSelected) {
   ASSERT_EQ(group.handle_click(left_press(327, 248)), 3);
   group.draw();
   const uint8_t expected[] = {LIGHTGRAY, LIGHTGRAY, CYAN, LIGHTGRAY};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(at(327, CENTRES_Y[i]), expected[i]) << "button " << i;
+}
+
+// Buttons hide the pointer around their own drawing; the caption's frame and box leave it
+// alone, as frames do.
+class RadioGroupPointerTest : public test::GraphicsTest {
+ protected:
+  void SetUp() override {
+    test::GraphicsTest::SetUp();
+    install_input();
+    ASSERT_NE(input_mouse, nullptr);
+    input_mouse->show();
+  }
+  void TearDown() override { remove_input(); }
+};
+
+TEST_F(RadioGroupPointerTest, OnlyTheButtonsHideThePointer) {
+  RadioGroup group(nullptr, 320, 210, 335, 270, 4, 1, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN,
+                   BLACK);
+  struct Case {
+    const char* what;
+    void (*run)(RadioGroup&);
+    uint32_t pairs;  // of hide and show
+  };
+  const Case cases[] = {
+      {"draw: two for each button", [](RadioGroup& g) { g.draw(); }, 8},
+      {"draw_caption",
+       [](RadioGroup&) { RadioGroup::draw_caption(nullptr, 310, 190, 450, 280, "Show", WHITE); },
+       0},
+      {"a click on a button: its flash, the old one and the selected one drawn",
+       [](RadioGroup& g) { g.handle_click(left_press(327, 248)); }, 8},
+      {"a click between buttons", [](RadioGroup& g) { g.handle_click(left_press(327, 224)); }, 0},
+  };
+  const pc::MouseDriver& driver = scope_->mouse();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t shows = driver.calls(1), hides = driver.calls(2);
+    c.run(group);
+    EXPECT_EQ(driver.calls(2) - hides, c.pairs);
+    EXPECT_EQ(driver.calls(1) - shows, c.pairs);
+    EXPECT_TRUE(driver.pointer_shown());
+  }
 }
 
 }  // namespace

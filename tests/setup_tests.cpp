@@ -1,12 +1,17 @@
 // The setup program: its word reads in-process, and the built `setup` run as a child in a
 // directory of its own, answering from a file, with start.bat and the console checked
 // byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -63,8 +68,8 @@ const std::string DONE = "\n START.BAT neu generiert...\n";
 std::string batch_for(const std::string& shell_drive, const std::string& shell_path,
                       const std::string& povray_drive, const std::string& povray_path) {
   return "@echo off\r\n:LUMIDESK\r\n" + shell_drive + "\r\ncd \\\r\ncd " + shell_path +
-         "\r\nlmd.exe\r\nif errorlevel 0 if not errorlevel 1 goto EXIT\r\n" + povray_drive +
-         "\\" + povray_path + "\\povray lmd.cfg\r\ngoto LUMIDESK\r\n:EXIT";
+         "\r\nlmd.exe\r\nif errorlevel 0 if not errorlevel 1 goto EXIT\r\n" + povray_drive + "\\" +
+         povray_path + "\\povray lmd.cfg\r\ngoto LUMIDESK\r\n:EXIT";
 }
 
 struct SetupRun {
@@ -140,6 +145,53 @@ TEST_F(SetupProgramTest, TheExampleAnswersGiveTheTenLinesAndTheWholeDialog) {
   EXPECT_EQ(setup.outcome.error_output, "");
 }
 
+TEST_F(SetupProgramTest, EachPromptShowsBeforeItsReadWaits) {
+  fs::path answers = drive.root() / "answers.fifo";
+  ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("setup/setup")};
+  options.variables = {"LC_ALL=C"};
+  options.directory = drive.work();
+  options.input = answers;
+  options.output = drive.root() / "stdout.txt";
+  lmd_test::ChildProcess setup(options);
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int writer = -1;
+  while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
+    writer = open(answers.c_str(), O_WRONLY | O_NONBLOCK);  // fails until setup reads it
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(writer, 0) << "setup never opened its input";
+  fcntl(writer, F_SETFL, 0);
+  // Standard output is a file, so only a flush makes a prompt show while setup waits.
+  auto shows = [&](const std::string& prompt) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string output = read_bytes(options.output);
+      if (output.size() >= prompt.size() &&
+          output.compare(output.size() - prompt.size(), prompt.size(), prompt) == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  const std::pair<const char*, const char*> steps[] = {
+      {"POVRAY\n\n\nLUMIDESK-Laufwerk : ", "C:\n"},
+      {"LUMIDESK-Pfad     : ", "LUMIDESK\n"},
+      {"\n\nPOVRAY-Laufwerk   : ", "C:\n"},
+      {"POVRAY-Pfad       : ", "POVRAY\n"},
+  };
+  for (const auto& [prompt, answer] : steps) {
+    EXPECT_TRUE(shows(prompt)) << "'" << prompt
+                               << "' did not show; output: " << read_bytes(options.output);
+    ASSERT_EQ(write(writer, answer, std::strlen(answer)),
+              static_cast<ssize_t>(std::strlen(answer)));
+  }
+  close(writer);
+  EXPECT_TRUE(setup.wait().exited(0));
+  EXPECT_EQ(read_bytes(batch()), EXAMPLE_BATCH);
+}
+
 TEST_F(SetupProgramTest, AnswersAreWordsWrittenAsTyped) {
   struct Case {
     const char* name;
@@ -210,8 +262,8 @@ TEST_F(SetupProgramTest, ABatchThatCannotBeWrittenIsAnErrorAndLeavesNoTrace) {
   SetupRun read_only = run("C: LUMIDESK C: POVRAY\n", "C", "/proc");
   EXPECT_TRUE(read_only.outcome.exited(1)) << read_only.outcome;
   EXPECT_EQ(read_only.output.find("neu generiert"), std::string::npos);
-  EXPECT_EQ(std::count(read_only.outcome.error_output.begin(),
-                       read_only.outcome.error_output.end(), '\n'),
+  EXPECT_EQ(std::count(read_only.outcome.error_output.begin(), read_only.outcome.error_output.end(),
+                       '\n'),
             1)
       << read_only.outcome;
 }

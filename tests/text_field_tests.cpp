@@ -173,27 +173,26 @@ TEST_F(TextFieldTest, ThePointerIsShownAgainAfterEveryDrawing) {
   pc::MouseDriver& driver = scope_->mouse();
   lmd::TextField field(nullptr, 10, 10, 100, 30, 0, 8, 14);
   lmd::ListRow row(nullptr, 10, 40, 100, 55, 3, 0);
+  // Hiding does not nest, so each drawing hides the pointer again after an inner one has
+  // shown it: the bevel, then the ring; show_text once more for the text.
   struct Step {
     const char* name;
     void (*run)(lmd::TextField&, lmd::ListRow&);
+    uint32_t pairs;  // of hide and show
   };
   const Step steps[] = {
-      {"TextField draw", [](lmd::TextField& f, lmd::ListRow&) { f.draw(); }},
-      {"TextField show_text", [](lmd::TextField& f, lmd::ListRow&) { f.show_text("X"); }},
-      {"ListRow draw", [](lmd::TextField&, lmd::ListRow& r) { r.draw(); }},
-      {"ListRow show_text", [](lmd::TextField&, lmd::ListRow& r) { r.show_text("X"); }},
+      {"TextField draw", [](lmd::TextField& f, lmd::ListRow&) { f.draw(); }, 2},
+      {"TextField show_text", [](lmd::TextField& f, lmd::ListRow&) { f.show_text("X"); }, 3},
+      {"ListRow draw", [](lmd::TextField&, lmd::ListRow& r) { r.draw(); }, 1},
+      {"ListRow show_text", [](lmd::TextField&, lmd::ListRow& r) { r.show_text("X"); }, 2},
   };
   for (const Step& step : steps) {
     const uint32_t shows = driver.calls(1), hides = driver.calls(2);
     step.run(field, row);
-    EXPECT_GE(driver.calls(2) - hides, 1u) << step.name << " hides the pointer";
-    EXPECT_EQ(driver.calls(1) - shows, driver.calls(2) - hides) << step.name;
+    EXPECT_EQ(driver.calls(2) - hides, step.pairs) << step.name << " hides the pointer";
+    EXPECT_EQ(driver.calls(1) - shows, step.pairs) << step.name << " shows it again";
     EXPECT_TRUE(driver.pointer_shown()) << step.name;
   }
-  // show_text hides the pointer again for the text after draw has shown it.
-  const uint32_t hides = driver.calls(2);
-  row.show_text("X");
-  EXPECT_EQ(driver.calls(2) - hides, 2u);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ extern bool two_floppies;
 
 // Changes to `path` (a failure is ignored), re-reads it with SCENE_MASK, loads the list
 // at its top and redraws it. The root button passes "\", the parent button "..",
-// open_entry the text of a "\" entry after the backslash, change_drive "".
+// open_entry the text of a "\" entry after the backslash, change_drive "". `path` is not
+// read after the change, so it may point into dir_entries, which the re-read frees.
 void change_directory(const char* path);
 
 // The BIOS equipment word reports two or more floppy drives.

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/app/browsing.h"
+#include "shell/app/directory_table.h"
 #include "shell/app/lifecycle.h"
+#include "shell/app/notice_dialog.h"
 #include "shell/app/option_file.h"
+#include "shell/app/press_latch.h"
 #include "shell/app/render_settings.h"
 #include "shell/input/event_queue.h"
 #include "shell/platform/bios.h"
@@ -21,20 +25,173 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding KEY_BINDINGS[] = {
-    {27, quit},           // Esc
-    {0x112, quit},        // Alt-E
+    {27, quit},           // Esc: no flash
+    {0x112, quit},        // Alt-E: no flash
     {0x143, do_preview},  // F9
     {0x119, do_preview},  // Alt-P
     {0x144, do_render},   // F10
     {0x113, do_render},   // Alt-R
 };
 
-bool write_settings() {
-  if (int error = write_option_file()) {
-    std::fprintf(stderr, "lmd: cannot write %s: %s\n", OPTION_FILE_NAME, std::strerror(error));
-    return false;
-  }
+// Each row of the mouse table takes a left press or leaves it to the next one.
+using MouseOffer = bool (*)(MainScreen&, Event);
+
+bool offer_exit(MainScreen& s, Event e) {
+  if (!s.exit_button->hit_test(e)) return false;
+  exit_shell(EXIT_QUIT);
+}
+
+bool offer_render(MainScreen& s, Event e) {
+  if (!s.render_button->hit_test(e)) return false;
+  do_render();
   return true;
+}
+
+bool offer_preview(MainScreen& s, Event e) {
+  if (!s.preview_button->hit_test(e)) return false;
+  do_preview();
+  return true;
+}
+
+bool offer_list(MainScreen& s, Event e) {
+  int16_t n = s.scene_list->handle_event(e);
+  if (n == 0) return false;
+  if (s.scene_list->chosen) open_entry(n);
+  return true;
+}
+
+bool offer_scene_name(MainScreen& s, Event e) {
+  if (!s.scene_button->hit_test(e)) return false;
+  s.scene_button->flash();
+  s.scene_field->edit_text(render_settings.scene_name);
+  return true;
+}
+
+bool offer_output_name(MainScreen& s, Event e) {
+  if (!s.output_button->hit_test(e)) return false;
+  s.output_button->flash();
+  s.output_field->edit_text(render_settings.output_name);
+  return true;
+}
+
+bool offer_antialias(MainScreen& s, Event e) {
+  int16_t n = s.antialias_group->handle_click(e);
+  if (n == 0) return false;
+  render_settings.antialias = n;
+  return true;
+}
+
+bool offer_resolution(MainScreen& s, Event e) {
+  int16_t n = s.resolution_group->handle_click(e);
+  if (n == 0) return false;
+  set_resolution(n);
+  s.width_field->show_text(render_settings.width_text);
+  s.height_field->show_text(render_settings.height_text);
+  return true;
+}
+
+bool offer_quality(MainScreen& s, Event e) {
+  int16_t n = s.quality_group->handle_click(e);
+  if (n == 0) return false;
+  render_settings.quality = n;
+  return true;
+}
+
+bool offer_output_format(MainScreen& s, Event e) {
+  int16_t n = s.output_group->handle_click(e);
+  if (n == 0) return false;
+  set_output_format(n);
+  s.output_field->show_text(render_settings.output_name);
+  return true;
+}
+
+bool offer_display(MainScreen& s, Event e) {
+  int16_t n = s.display_group->handle_click(e);
+  if (n == 0) return false;
+  render_settings.display = n;
+  return true;
+}
+
+bool offer_root(MainScreen& s, Event e) {
+  if (!s.root_button->hit_test(e)) return false;
+  s.root_button->flash();
+  change_directory("\\");
+  return true;
+}
+
+bool offer_parent(MainScreen& s, Event e) {
+  if (!s.parent_button->hit_test(e)) return false;
+  s.parent_button->flash();
+  change_directory("..");
+  return true;
+}
+
+bool offer_width(MainScreen& s, Event e) {
+  if (!s.width_button->hit_test(e)) return false;
+  s.width_button->flash();
+  s.width_field->edit_number(render_settings.width_text);
+  return true;
+}
+
+bool offer_height(MainScreen& s, Event e) {
+  if (!s.height_button->hit_test(e)) return false;
+  s.height_button->flash();
+  s.height_field->edit_number(render_settings.height_text);
+  return true;
+}
+
+bool offer_drive(MainScreen&, Event e) {
+  if (!drive_group) return false;
+  int16_t n = drive_group->handle_click(e);
+  if (n == 0) return false;
+  change_drive(n);
+  return true;
+}
+
+// The order in which a left press is offered; the first object that takes it ends it.
+constexpr MouseOffer MOUSE_TABLE[] = {
+    offer_exit,           // 1 "ESC Exit", no flash
+    offer_render,         // 2 "F10 Render"
+    offer_preview,        // 3 "F9 Preview"
+    offer_list,           // 4 scene_list: cursor, scroll, or a double click opens
+    offer_scene_name,     // 5 "I"
+    offer_output_name,    // 6 "O"
+    offer_antialias,      // 7
+    offer_resolution,     // 8
+    offer_quality,        // 9
+    offer_output_format,  // 10
+    offer_display,        // 11
+    offer_root,           // 12 "\"
+    offer_parent,         // 13 ".."
+    offer_width,          // 14 "X"
+    offer_height,         // 15 "Y"
+    offer_drive,          // 16
+};
+
+void dispatch_mouse(MainScreen& s, Event e) {
+  if (!(e.mouse.buttons & 1)) {
+    press_latch = 0;
+    return;
+  }
+  // Acted on already: this press, or an earlier one whose release has not come yet.
+  if (press_latch == 1) return;
+  press_latch = 1;
+  for (MouseOffer offer : MOUSE_TABLE)
+    if (offer(s, e)) return;
+}
+
+void dispatch_key(MainScreen& s, Event e) {
+  if (int16_t n = s.scene_list->handle_event(e); n != 0) {
+    if (s.scene_list->chosen) open_entry(n);
+    return;
+  }
+  run_key_binding(e.key.code);
+}
+
+// The line on standard error and a notice on the screen; the shell stays.
+void report_write_failure(int error) {
+  std::fprintf(stderr, "lmd: cannot write %s: %s\n", OPTION_FILE_NAME, std::strerror(error));
+  show_notice("Error: cannot write LMD.CFG");
 }
 
 Event next_event() { return input_queue ? input_queue->get_event() : Event{}; }
@@ -51,31 +208,56 @@ bool run_key_binding(uint16_t code) {
   return false;
 }
 
+void open_entry(int16_t n) {
+  if (n < 1 || n > dir_count) return;
+  const char* entry = dir_entries[n - 1];
+  if (entry[0] == '\\') {
+    change_directory(entry + 1);
+    return;
+  }
+  main_screen.scene_field->show_text(entry);
+  choose_scene(entry);
+  main_screen.output_field->show_text(render_settings.output_name);
+}
+
 void do_render() {
-  if (write_settings()) exit_shell(EXIT_RENDER);
+  main_screen.render_button->flash();
+  int error = write_option_file();
+  if (error == 0) exit_shell(EXIT_RENDER);
+  report_write_failure(error);
 }
 
 void do_preview() {
+  main_screen.preview_button->flash();
   RenderSettings chosen = render_settings;
   apply_preview_preset();
-  if (write_settings()) exit_shell(EXIT_PREVIEW);
+  int error = write_option_file();
+  if (error == 0) exit_shell(EXIT_PREVIEW);
+  // The preset never shows: the user goes on with what was chosen.
   render_settings = chosen;
+  report_write_failure(error);
+}
+
+void dispatch_event(Event e) {
+  switch (e.kind) {
+    case EVENT_MOUSE:
+      dispatch_mouse(main_screen, e);
+      break;
+    case EVENT_KEY:
+      dispatch_key(main_screen, e);
+      break;
+    default:
+      break;
+  }
 }
 
 void run_event_loop() {
   for (;;) {
     Event event = next_event();
-    switch (event.kind) {
-      case EVENT_KEY:
-        run_key_binding(event.key.code);
-        break;
-      case EVENT_MOUSE:
-        // Taken and let go: no screen object is there to offer it to yet.
-        break;
-      default:
-        release_time_slice();
-        break;
-    }
+    if (event.kind == EVENT_NONE)
+      release_time_slice();
+    else
+      dispatch_event(event);
   }
 }
 

@@ -2,12 +2,17 @@
 
 #include <cstdio>
 
+#include "shell/app/browsing.h"
+#include "shell/app/critical_error.h"
+#include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"
+#include "shell/app/main_screen.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/graphics.h"
+#include "shell/widgets/heap_failure.h"
 
 namespace lmd {
 
@@ -80,12 +85,18 @@ void start_shell() {
     exit(EXIT_QUIT);
   }
   input_mouse->pixel_coords = 1;
+  build_static_screen();
   video_refresh_off();
-  old_int24_vector = getvect(CRITICAL_ERROR_VECTOR);
+  draw_static_screen();
+  install_critical_error_handler();
+  set_heap_failure_cleanup([] { setvect(CRITICAL_ERROR_VECTOR, old_int24_vector); });
   start_drive = static_cast<int16_t>(getdisk());
   _getdcwd(start_drive + 1, start_directory, START_DIRECTORY_SIZE);
   // From here on everything exit_shell puts back has been recorded.
   set_close_handler(close_window);
+  scan_directory(SCENE_MASK);
+  build_scene_list();
+  build_drive_list();
   video_refresh_on();
 }
 

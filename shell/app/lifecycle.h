@@ -25,9 +25,11 @@ extern int graph_mode;
 void video_refresh_off();
 void video_refresh_on();
 
-// The start sequence up to the event loop. Graphics that cannot start, or input hooks
-// without memory for their objects, end the process with one line on standard error and
-// EXIT_QUIT, so a start batch stops.
+// The start sequence up to the event loop: graphics, input, then the whole main_screen
+// with the refresh off, the critical-error handler, the start drive and
+// directory, its listing and the drives; then the finished screen is shown at once.
+// Graphics that cannot start, or input hooks without memory for their objects, end the
+// process with one line on standard error and EXIT_QUIT, so a start batch stops.
 void start_shell();
 
 // On EXIT_QUIT restores the start drive and directory; then the critical-error vector,

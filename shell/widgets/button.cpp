@@ -43,18 +43,27 @@ void Button::draw() {
   HiddenPointer hidden;
   setcolor(fill_color);
   rectangle(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
-  if (label.empty()) return;
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
   int cx = x1 + (x2 - x1) / 2;
   int cy = y1 + (y2 - y1) / 2;
   switch (placement) {
-    case PLACE_RIGHT: cx = x2 + 8; break;
-    case PLACE_LEFT: cx = x1 - 8; break;
-    case PLACE_BELOW: cy = y2 + 2; break;
-    case PLACE_ABOVE: cy = y1 - 2; break;
-    default: break;
+    case PLACE_RIGHT:
+      cx = x2 + 8;
+      break;
+    case PLACE_LEFT:
+      cx = x1 - 8;
+      break;
+    case PLACE_BELOW:
+      cy = y2 + 2;
+      break;
+    case PLACE_ABOVE:
+      cy = y1 - 2;
+      break;
+    default:
+      break;
   }
-  const LabelPlacement& justify = LABEL_PLACEMENTS[placement <= PLACE_CENTER ? placement : PLACE_CENTER];
+  const LabelPlacement& justify =
+      LABEL_PLACEMENTS[placement <= PLACE_CENTER ? placement : PLACE_CENTER];
   settextjustify(justify.horiz, justify.vert);
   moveto(cx + 1, cy + 1);
   setcolor(engraved ? int{WHITE} : text_color);

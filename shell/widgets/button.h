@@ -26,8 +26,8 @@ class Button : public Panel {
 
   // Pressed look and a click, 50 ms, released look and a second click.
   void flash();
-  // A 64x64 16-colour bottom-up picture from a BMP file, inside the bevel. A file that
-  // cannot be read draws only what was read of it.
+  // A 64x64 16-colour bottom-up picture from a BMP file (DOS path), inside the bevel. A
+  // missing file draws nothing, one that ends early only the rows it holds whole.
   void draw_picture(const char* file_name);
 
   std::string label;

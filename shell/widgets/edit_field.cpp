@@ -1,6 +1,5 @@
 #include "shell/widgets/edit_field.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,10 +39,11 @@ uint16_t next_key_code() {
 // sunken on cyan meanwhile and left in its own colours again, still showing the cursor
 // text; the caller shows the result.
 std::string enter_line(EditField& field, CodeRange accepted) {
-  // A field too narrow for even one cell still takes one character, as capacity 0 does.
-  const size_t capacity = static_cast<size_t>(std::max<int16_t>(field.capacity, 0));
+  // A field narrower than its margins and one cell has a negative capacity: room for no
+  // character at all, so none is taken and dest gets only its zero.
+  const int capacity = field.capacity;
   std::string working(1, CURSOR);
-  size_t n = 0;
+  int n = 0;
   field.sunken = 1;
   const uint16_t own_fill = field.fill_color;
   field.fill_color = CYAN;
@@ -54,26 +54,29 @@ std::string enter_line(EditField& field, CodeRange accepted) {
     if (code == KEY_BACKSPACE) {
       if (n == 0) continue;
       --n;
-      working.resize(n);
+      working.resize(static_cast<size_t>(n));
       working += CURSOR;
     } else if (accepted.holds(code)) {
       const char c = static_cast<char>(code);
       if (n < capacity) {
-        working[n] = c;
+        working[static_cast<size_t>(n)] = c;
         working += CURSOR;
         ++n;
       } else if (n == capacity) {
-        working[n] = c;  // the line is full: the character takes the cursor's place
+        // The line is full: the character takes the cursor's place.
+        working[static_cast<size_t>(n)] = c;
         ++n;
+      } else if (n > 0) {
+        working[static_cast<size_t>(n - 1)] = c;
       } else {
-        working[n - 1] = c;
+        continue;
       }
     } else {
       continue;
     }
     field.show_text(working.c_str());
   }
-  working.resize(n);
+  working.resize(static_cast<size_t>(n));
   field.fill_color = own_fill;
   return working;
 }

@@ -43,6 +43,21 @@ class ListBox : public Panel {
   int16_t top = 0;
   int16_t cursor = 0;
   uint16_t chosen = 0;
+
+ private:
+  // Rows that show an item: visible_rows, or fewer on the last, short page.
+  int16_t rows_in_use() const;
+  // Row `row` with its item in the row's own colours; nothing for a row without one.
+  void show_row(int16_t row);
+  // The cursor row white with black text; the row's colours are put back at once.
+  void highlight_cursor();
+  // False when the event is not the list box's.
+  bool handle_click(Event event);
+  bool handle_key(uint16_t code);
+  void move_up();
+  void move_down();
+  void page_up();
+  void page_down();
 };
 
 }  // namespace lmd

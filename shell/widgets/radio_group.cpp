@@ -27,7 +27,7 @@ RadioGroup::RadioGroup(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16
   // Only as many labels as the caller gave are read; a button added to reach one has none.
   const int16_t labelled = labels ? std::max<int16_t>(option_count, 0) : 0;
   columns = std::max<int16_t>(columns, 1);
-  // At most 50 buttons: rows is 1..50 and cannot wrap.
+  // Summed in int: with at most 50 buttons rows is 1..50, whatever the column count.
   const int16_t rows = wrap16((this->option_count + columns - 1) / columns);
   const int16_t width = wrap16(x2 - x1), height = wrap16(y2 - y1);
   const int16_t gap_x = wrap16(columns - width % columns);
@@ -72,7 +72,8 @@ int16_t RadioGroup::handle_click(Event event) {
     if (!button.hit_test(event)) continue;
     selected = i;
     button.flash();
-    option_buttons[old]->draw();
+    // selected is a plain field; a value from outside the group names no button to repaint.
+    if (old >= 0 && old < option_count) option_buttons[old]->draw();
     // The selection colour lasts for this one drawing; the next draw shows it normal.
     button.set_colors(selected_color, BLACK);
     button.draw();

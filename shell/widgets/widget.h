@@ -14,6 +14,8 @@ class Widget {
   // Draws nothing.
   Widget(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t fill_color,
          uint16_t text_color);
+  // Frees a saved screen area that was never restored.
+  ~Widget();
   Widget(const Widget&) = delete;
   Widget& operator=(const Widget&) = delete;
 
@@ -26,9 +28,10 @@ class Widget {
   // Left-button mouse events only: 1 when the event lies inside the rectangle, edges
   // included. Any other event leaves the previous answer and returns it.
   uint16_t hit_test(Event event);
-  // Saves the screen under the widget, then draws it. Out of memory ends the program.
+  // Saves the screen under the widget, then draws it (the virtual draw). Out of memory
+  // ends the program (heap_failure.h). A block still held from an earlier save is freed.
   void save_screen();
-  // Puts the saved area back and releases it.
+  // Puts the saved area back and releases it; nothing without a saved area.
   void restore_screen();
 
   Widget* parent;

@@ -1,0 +1,84 @@
+#include "adapter/dos_names.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "pc/config.h"
+#include "pc/dos_drives.h"
+
+namespace adapter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool names_a_host_entry(std::string_view name) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(fs::path(name), error));
+}
+
+// The drives of the virtual PC, each call on its own: DOS state is not kept between.
+class DriveLookup {
+ public:
+  DriveLookup() : drives_(drive_config(), vectors_) {
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    working_directory_ = cwd ? cwd.get() : "";
+    std::vector<std::string> notes;
+    if (!working_directory_.empty()) drives_.start_in_host_directory(working_directory_, notes);
+    on_a_drive_ = !working_directory_.empty() && notes.empty();
+  }
+
+  std::optional<std::string> operator()(std::string_view name, NameUse use) {
+    if (!on_a_drive_ || name.empty() || names_a_host_entry(name)) return std::nullopt;
+    std::optional<std::string> host =
+        drives_.host_path(name, use == NameUse::Scene ? pc::PathUse::File : pc::PathUse::NewOrFile);
+    if (!host) return std::nullopt;
+    // A file of the working directory keeps a name of its own, without the directory.
+    fs::path found(*host);
+    std::error_code error;
+    if (fs::equivalent(found.parent_path(), working_directory_, error))
+      return found.filename().string();
+    return host;
+  }
+
+ private:
+  static pc::DriveConfig drive_config() {
+    pc::Environment variables;
+    for (auto& [name, value] : pc::process_environment())
+      if (name == "LMD_DRIVES" || name == "LMD_FLOPPIES") variables.emplace_back(name, value);
+    pc::ConfigProblems problems;
+    return pc::read_machine_config(variables, problems).drives;
+  }
+
+  pc::InterruptVectors vectors_;
+  pc::DosDrives drives_;
+  std::string working_directory_;
+  bool on_a_drive_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> with_host_names(std::vector<std::string> options,
+                                         const HostNameLookup& lookup) {
+  for (std::string& word : options) {
+    if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) continue;
+    char letter = word[1] | 0x20;
+    if (letter != 'i' && letter != 'o') continue;
+    std::string_view name = std::string_view(word).substr(2);
+    if (letter == 'o' && name == "-") continue;
+    std::optional<std::string> host =
+        lookup(name, letter == 'i' ? NameUse::Scene : NameUse::Output);
+    if (host) word = word.substr(0, 2) + *host;
+  }
+  return options;
+}
+
+HostNameLookup dos_drive_lookup() {
+  auto lookup = std::make_shared<DriveLookup>();
+  return [lookup](std::string_view name, NameUse use) { return (*lookup)(name, use); };
+}
+
+}  // namespace adapter

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The start batch's own cost for one round of its loop, POV-Ray left out: lmdbat runs
+# start.bat, the headless lmd starts, renders (F10) and ends, a stub povray that does
+# nothing runs, and the loop goes round again; the last round quits (Esc). Target: under
+# 50 ms a round. Usage: bench/batch_loop.sh [BUILD_DIR] [ROUNDS] [RUNS]
+# (default: build/release, 20 rounds, 5 runs).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+rounds=${2:-20}
+runs=${3:-5}
+for program in lmd lmdbat; do
+  [ -x "$build/$program" ] || { echo "batch_loop.sh: no $build/$program (build it first)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+drive=$work/drive
+mkdir -p "$drive/LUMIDESK" "$drive/POVRAY"
+ln -s "$build/lmd" "$drive/LUMIDESK/lmd"
+printf '#!/bin/sh\nexit 0\n' >"$drive/POVRAY/povray"
+chmod +x "$drive/POVRAY/povray"
+printf '@echo off\r\n:LUMIDESK\r\nC:\r\ncd \\\r\ncd LUMIDESK\r\nlmd.exe\r\n' >"$drive/START.BAT"
+printf 'if errorlevel 0 if not errorlevel 1 goto EXIT\r\nC:\\POVRAY\\povray lmd.cfg\r\n' >>"$drive/START.BAT"
+printf 'goto LUMIDESK\r\n:EXIT' >>"$drive/START.BAT"
+
+printf 'key F10\n' >"$work/render"
+printf 'key Esc\n' >"$work/quit"
+scripts=
+for _ in $(seq $((rounds - 1))); do scripts+="$work/render;"; done
+scripts+="$work/quit"
+export LMD_VIDEO=headless LMD_INPUT="$scripts" LMD_DRIVES="C=$drive"
+cd "$drive"
+
+# One run first, to see that every round ran.
+printf '#!/bin/sh\necho >>"%s"\n' "$work/renders" >"$drive/POVRAY/povray"
+"$build/lmdbat" START.BAT >/dev/null
+renders=$(wc -l <"$work/renders")
+[ "$renders" -eq $((rounds - 1)) ] || { echo "batch_loop.sh: $renders renders instead of $((rounds - 1))" >&2; exit 1; }
+printf '#!/bin/sh\nexit 0\n' >"$drive/POVRAY/povray"
+
+total=0
+best=
+for _ in $(seq "$runs"); do
+  start=$(date +%s%N)
+  "$build/lmdbat" START.BAT >/dev/null
+  took=$(($(date +%s%N) - start))
+  total=$((total + took))
+  if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+done
+echo "start.bat loop, $rounds rounds a run, $runs runs: mean $((total / runs / rounds / 1000)) us a round, best $((best / rounds / 1000)) us a round"

@@ -1,0 +1,129 @@
+// How long it takes to list a crowded directory: 20,000 files of which 1,000 are scenes,
+// read into the table of 500 and sorted; and the sort on its own over tables that arrive
+// already in order, in reverse order and shuffled.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "shell/app/directory_table.h"
+#include "shell/platform/dos.h"
+#include "shell/platform/graphics.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FILES = 20000;
+constexpr int SCENES = 1000;
+
+// A drive C: whose \BIG holds the files, on a headless machine in graphics mode.
+class CrowdedDrive {
+ public:
+  CrowdedDrive()
+      : root_(fs::temp_directory_path() / ("lmd_scan_bench_" + std::to_string(getpid()))),
+        scope_(config()) {
+    fs::create_directories(root_ / "BIG");
+    char name[32];
+    for (int i = 0; i < FILES; ++i) {
+      std::snprintf(name, sizeof name, i % (FILES / SCENES) ? "F%05d.TXT" : "S%05d.POV", i);
+      std::ofstream(root_ / "BIG" / name) << "x";
+    }
+    lmd::registerbgidriver(lmd::EGAVGA_driver);
+    int driver = lmd::VGA, mode = lmd::VGAHI;
+    lmd::initgraph(&driver, &mode, "");
+    lmd::setdisk(2);
+    lmd::chdir("\\BIG");
+  }
+  ~CrowdedDrive() {
+    lmd::clear_entries();
+    fs::remove_all(root_);
+  }
+
+ private:
+  pc::MachineConfig config() {
+    fs::create_directories(root_);
+    pc::MachineConfig config = pc::headless_test_config();
+    config.drives.mappings = {{'C', root_.string()}};
+    config.drives.start_dir = root_.string();
+    return config;
+  }
+  fs::path root_;
+  pc::MachineScope scope_;
+};
+
+void BM_ScanCrowdedDirectory(benchmark::State& state) {
+  CrowdedDrive drive;
+  for (auto _ : state) {
+    lmd::scan_directory(lmd::SCENE_MASK);
+    benchmark::DoNotOptimize(lmd::dir_count);
+  }
+  if (lmd::dir_count != lmd::DIR_MAX_ENTRIES) state.SkipWithError("the table is not full");
+}
+BENCHMARK(BM_ScanCrowdedDirectory)->Unit(benchmark::kMillisecond);
+
+// The two directory searches of a scan alone, without the table: what the DOS layer costs.
+void BM_DirectorySearchesOnly(benchmark::State& state) {
+  CrowdedDrive drive;
+  for (auto _ : state) {
+    int delivered = 0;
+    lmd::ffblk found;
+    for (int done = lmd::findfirst("*", &found, lmd::FA_DIREC); done == 0; done = lmd::findnext(&found))
+      ++delivered;
+    for (int done = lmd::findfirst(lmd::SCENE_MASK, &found, lmd::FA_ARCH); done == 0;
+         done = lmd::findnext(&found))
+      ++delivered;
+    benchmark::DoNotOptimize(delivered);
+  }
+}
+BENCHMARK(BM_DirectorySearchesOnly)->Unit(benchmark::kMillisecond);
+
+enum class Order { Sorted, Reversed, Shuffled };
+
+void BM_SortEntries(benchmark::State& state) {
+  std::vector<std::string> names;
+  char name[32];
+  for (int i = 0; i < lmd::DIR_MAX_ENTRIES; ++i) {
+    std::snprintf(name, sizeof name, i < 20 ? "\\D%04d" : "S%05d.POV", i);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  switch (static_cast<Order>(state.range(0))) {
+    case Order::Sorted:
+      break;
+    case Order::Reversed:
+      std::reverse(names.begin(), names.end());
+      break;
+    case Order::Shuffled:
+      std::shuffle(names.begin(), names.end(), std::mt19937(1));
+      break;
+  }
+  std::vector<char*> arrival;
+  for (std::string& text : names) arrival.push_back(text.data());
+  for (auto _ : state) {
+    std::copy(arrival.begin(), arrival.end(), lmd::dir_entries);
+    lmd::dir_count = lmd::DIR_MAX_ENTRIES;
+    lmd::sort_entries(0, lmd::DIR_MAX_ENTRIES - 1);
+    benchmark::DoNotOptimize(lmd::dir_entries[0]);
+  }
+  // The table does not own these names.
+  lmd::dir_count = 0;
+}
+BENCHMARK(BM_SortEntries)
+    ->ArgName("order")
+    ->Arg(static_cast<int>(Order::Sorted))
+    ->Arg(static_cast<int>(Order::Reversed))
+    ->Arg(static_cast<int>(Order::Shuffled))
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

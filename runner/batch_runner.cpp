@@ -1,0 +1,293 @@
+#include "runner/batch_runner.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include "pc/config.h"
+#include "pc/dos_session.h"
+#include "runner/batch_expand.h"
+#include "runner/batch_text.h"
+#include "runner/host_program.h"
+#include "runner/program_search.h"
+
+namespace runner {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool read_text_file(const std::string& path, std::string& text, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "not a file";
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
+  if (std::ferror(file.get())) {
+    error = "cannot read it";
+    return false;
+  }
+  return true;
+}
+
+// Words of a batch file's arguments: DOS split them at blanks and kept quotes as text.
+std::vector<std::string> batch_words(std::string_view text) {
+  std::vector<std::string> words;
+  while (!(text = trim_left(text)).empty()) {
+    std::string_view word = first_word(text);
+    words.emplace_back(word);
+    text.remove_prefix(word.size());
+  }
+  return words;
+}
+
+// Built-in commands: DOS took the name up to the first character that cannot be part of
+// it, so "echo." and "cd.." and "cd\" are commands with their arguments.
+enum class Builtin { None, Rem, Echo, Goto, If, Set, Cd, Call, Shift, Path };
+
+struct BuiltinName {
+  std::string_view name;
+  Builtin builtin;
+};
+
+constexpr std::array<BuiltinName, 10> BUILTINS{{
+    {"REM", Builtin::Rem},
+    {"ECHO", Builtin::Echo},
+    {"GOTO", Builtin::Goto},
+    {"IF", Builtin::If},
+    {"SET", Builtin::Set},
+    {"CD", Builtin::Cd},
+    {"CHDIR", Builtin::Cd},
+    {"CALL", Builtin::Call},
+    {"SHIFT", Builtin::Shift},
+    {"PATH", Builtin::Path},
+}};
+
+bool ends_name(char c) {
+  return is_blank(c) || std::string_view(".\\/:;,=+\"[]").find(c) != std::string_view::npos;
+}
+
+Builtin builtin_of(std::string_view command, size_t& length) {
+  for (const BuiltinName& entry : BUILTINS) {
+    size_t n = entry.name.size();
+    if (command.size() < n || !pc::dos_names_equal(command.substr(0, n), entry.name)) continue;
+    if (command.size() > n && !ends_name(command[n])) continue;
+    length = n;
+    return entry.builtin;
+  }
+  return Builtin::None;
+}
+
+bool is_drive_line(std::string_view command) {
+  command = trim(command);
+  if (command.size() != 2 || command[1] != ':') return false;
+  char letter = pc::dos_fold(command[0]);
+  return letter >= 'A' && letter <= 'Z';
+}
+
+}  // namespace
+
+BatchRunner::BatchRunner(pc::DosDrives& drives, DosEnvironment& environment,
+                         std::string session_file, std::FILE* out, std::FILE* err)
+    : drives_(drives),
+      env_(environment),
+      session_file_(std::move(session_file)),
+      out_(out),
+      err_(err) {}
+
+void BatchRunner::say(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fputc('\n', out_);
+}
+
+void BatchRunner::warn(const std::string& line) {
+  std::fflush(out_);
+  std::fprintf(err_, "lmdbat: %s\n", line.c_str());
+}
+
+std::string BatchRunner::prompt() const {
+  int drive = drives_.current_drive();
+  return pc::dos_full_path(drive, drives_.directory_components(drive)) + ">";
+}
+
+bool BatchRunner::run_file(const std::string& file, std::vector<std::string> arguments,
+                           std::string& error) {
+  std::string text;
+  if (!read_text_file(file, text, error)) return false;
+  echo_ = true;
+  frames_.push_back(Frame{split_batch_lines(text), 0, std::move(arguments)});
+  run_frames();
+  std::fflush(out_);
+  // As at DOS's prompt after a batch file, echo is on again.
+  echo_ = true;
+  return true;
+}
+
+void BatchRunner::run_frames() {
+  while (!frames_.empty()) {
+    Frame& frame = frames_.back();
+    if (frame.next >= frame.lines.size()) {
+      frames_.pop_back();
+      continue;
+    }
+    // A copy: the line may start or end batch files and so move the frames.
+    std::string line = frame.lines[frame.next++];
+    run_batch_line(line);
+  }
+}
+
+void BatchRunner::run_line(std::string_view line) {
+  bool outside = frames_.empty();
+  run_batch_line(line);
+  if (outside) run_frames();
+}
+
+void BatchRunner::run_batch_line(std::string_view line) {
+  std::string_view text = trim_left(line);
+  if (text.empty() || label_of(text)) return;
+  bool quiet = text.front() == '@';
+  if (quiet) text = trim_left(text.substr(1));
+  static const std::vector<std::string> no_arguments;
+  std::string command =
+      expand_batch_line(text, env_, frames_.empty() ? no_arguments : frames_.back().arguments);
+  if (echo_ && !quiet) std::fprintf(out_, "\n%s%s\n", prompt().c_str(), command.c_str());
+  execute(command, false);
+}
+
+void BatchRunner::execute(std::string_view command, bool called) {
+  command = trim_left(command);
+  if (command.empty()) return;
+  if (is_drive_line(command)) {
+    drive_line(command[0]);
+    return;
+  }
+  size_t length = 0;
+  Builtin builtin = builtin_of(command, length);
+  std::string_view rest = command.substr(length);
+  if (builtin == Builtin::Rem) return;
+  // Nothing of a line may run another program or write a file the line does not name.
+  if (builtin != Builtin::If && has_redirection(command)) {
+    warn("redirection and pipes are not supported: " + std::string(command));
+    return;
+  }
+  switch (builtin) {
+    case Builtin::Echo:
+      echo_command(rest);
+      break;
+    case Builtin::Goto:
+      goto_command(rest);
+      break;
+    case Builtin::If:
+      if_command(rest);
+      break;
+    case Builtin::Set:
+      set_command(rest);
+      break;
+    case Builtin::Cd:
+      cd_command(rest);
+      break;
+    case Builtin::Call:
+      execute(rest, true);
+      break;
+    case Builtin::Shift:
+      shift_command();
+      break;
+    case Builtin::Path:
+      path_command(rest);
+      break;
+    case Builtin::Rem:
+    case Builtin::None:
+      run_program(command, called);
+      break;
+  }
+}
+
+void BatchRunner::run_program(std::string_view command, bool called) {
+  std::string_view name = first_word(command);
+  std::string_view tail = command.substr(name.size());
+  std::optional<FoundProgram> found = find_program(name, env_.get("PATH").value_or(""), drives_);
+  if (!found) {
+    say("Bad command or file name");
+    return;
+  }
+  if (found->kind == ProgramKind::Host) {
+    run_host(found->host_path, name, tail);
+    return;
+  }
+  std::vector<std::string> arguments{std::string(name)};
+  for (std::string& word : batch_words(tail)) arguments.push_back(std::move(word));
+  start_batch(found->host_path, std::move(arguments), called);
+}
+
+// Without CALL the new batch file replaces the running one, as in DOS; with CALL it runs
+// and the caller goes on behind the CALL.
+void BatchRunner::start_batch(const std::string& file, std::vector<std::string> arguments,
+                              bool called) {
+  std::string text, error;
+  if (!read_text_file(file, text, error)) {
+    say("Batch file missing");
+    return;
+  }
+  if (called && frames_.size() >= CALL_DEPTH_MAX) {
+    warn("CALL is nested more than " + std::to_string(CALL_DEPTH_MAX) +
+         " deep; the batch run ends");
+    frames_.clear();
+    return;
+  }
+  if (!called && !frames_.empty()) frames_.pop_back();
+  frames_.push_back(Frame{split_batch_lines(text), 0, std::move(arguments)});
+}
+
+void BatchRunner::run_host(const std::string& program, std::string_view name,
+                           std::string_view tail) {
+  std::optional<std::string> directory = drives_.current_host_directory();
+  if (!directory) {
+    warn("the current directory " + prompt().substr(0, prompt().size() - 1) +
+         " cannot be reached; " + std::string(name) + " is not run");
+    return;
+  }
+  std::string error;
+  std::vector<std::pair<std::string, std::string>> extra{{"PWD", *directory}};
+  if (!session_file_.empty()) {
+    extra.emplace_back(pc::SESSION_VARIABLE, session_file_);
+    if (!pc::save_dos_session(session_file_, drives_, error))
+      warn(std::string(pc::SESSION_VARIABLE) + ": " + error);
+  }
+  std::fflush(out_);
+  std::fflush(err_);
+  HostRun run =
+      run_host_program(program, split_arguments(tail), *directory, env_.for_host_program(extra));
+  if (!run.started) {
+    warn("cannot run " + program + ": " + run.error);
+    return;
+  }
+  errorlevel_ = static_cast<uint8_t>(run.exit_code);
+  if (run.signal != 0 && run.signal != SIGINT)
+    warn(std::string(name) + " was ended by signal " + std::to_string(run.signal));
+  if (session_file_.empty()) return;
+  // DOS keeps the drive and directory a program leaves behind.
+  std::vector<std::string> notes;
+  if (!pc::load_dos_session(session_file_, drives_, notes, error))
+    warn(std::string(pc::SESSION_VARIABLE) + ": " + error + "; the directories stay as they were");
+  for (const std::string& note : notes) warn(note);
+}
+
+}  // namespace runner

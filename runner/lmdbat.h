@@ -1,0 +1,14 @@
+#pragma once
+// The program lmdbat: `lmdbat FILE.BAT [ARGUMENTS]` runs a batch file over the DOS drives
+// of LMD_DRIVES and LMD_FLOPPIES, starting in the drive and directory of the working
+// directory, with a DOS session of its own for the programs it runs.
+#include <string>
+#include <vector>
+
+namespace runner {
+
+// `arguments` are argv[1..]. 0 when the batch ran to its end, 1 when it could not be read
+// (one line on standard error), 2 for a wrong use.
+int run_lmdbat(const std::vector<std::string>& arguments);
+
+}  // namespace runner

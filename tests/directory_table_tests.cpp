@@ -1,0 +1,277 @@
+// The directory table: what a scan lists and in which order, the cap of 500 entries, names
+// that could not be chosen whole, the sort on its own, and the changes of directory that
+// reload the scene list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "screen_region.h"
+#include "shell/app/browsing.h"
+#include "shell/app/directory_table.h"
+#include "shell/platform/dos.h"
+#include "shell/widgets/list_box.h"
+#include "shell/widgets/text_field.h"
+#include "shell_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::string>;
+
+Entries table() { return Entries(lmd::dir_entries, lmd::dir_entries + lmd::dir_count); }
+
+class DirectoryTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(shell.host("c"));
+    ASSERT_EQ(lmd::getdisk(), 2);
+  }
+  void TearDown() override {
+    lmd::scene_list = nullptr;
+    lmd::clear_entries();
+  }
+  fs::path c(const std::string& relative = "") const { return shell.host("c") / relative; }
+  void enter(const char* dos_path) { ASSERT_EQ(lmd::chdir(dos_path), 0) << dos_path; }
+  // The path display as a fresh row with `text` would draw it.
+  void expect_path_shown(const char* text) {
+    const browse_test::Region row{280, 45, 455, 60};
+    std::vector<uint8_t> shown = browse_test::pixels_of(shell.vga(), row);
+    lmd::ListRow reference(nullptr, 280, 45, 455, 60, 8, 0);
+    reference.show_text(text);
+    EXPECT_EQ(shown, browse_test::pixels_of(shell.vga(), row)) << "path display should show " << text;
+    EXPECT_GT(browse_test::count_in(shell.vga(), row, 0), 0) << "the text is drawn in black";
+  }
+
+  browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}})};
+};
+
+TEST_F(DirectoryTableTest, SubDirectoriesSortAmongScenesByByteOrder) {
+  fs::create_directories(c("SUB/OLD"));
+  for (const char* name : {"_TEST.POV", "CHESS.POV", "README.TXT", "NOTES"})
+    browse_test::make_file(c("SUB") / name);
+  enter("\\SUB");
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), (Entries{"CHESS.POV", "\\.", "\\..", "\\OLD", "_TEST.POV"}));
+  EXPECT_STREQ(lmd::path_buffer, "C:\\SUB");
+  expect_path_shown("C:\\SUB");
+}
+
+TEST_F(DirectoryTableTest, ARootListsNoDotEntries) {
+  fs::create_directories(c("SCENES"));
+  browse_test::make_file(c("A.POV"));
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), (Entries{"A.POV", "\\SCENES"}));
+}
+
+TEST_F(DirectoryTableTest, AnEmptyRootGivesAnEmptyTableAndShowsTheRoot) {
+  browse_test::make_file(c("OTHER.TXT"));
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), Entries{});
+  EXPECT_STREQ(lmd::path_buffer, "C:\\");
+  expect_path_shown("C:\\");
+}
+
+TEST_F(DirectoryTableTest, ARescanReplacesTheWholeTable) {
+  fs::create_directories(c("ONE"));
+  browse_test::make_file(c("ONE/FIRST.POV"));
+  fs::create_directories(c("TWO"));
+  browse_test::make_file(c("TWO/SECOND.POV"));
+  enter("\\ONE");
+  lmd::scan_directory(lmd::SCENE_MASK);
+  enter("\\TWO");
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), (Entries{"SECOND.POV", "\\.", "\\.."}));
+}
+
+// A crowded directory keeps every sub-directory, so it can still be left and entered,
+// and as many scenes as fit.
+TEST_F(DirectoryTableTest, AtMostFiveHundredEntriesSubDirectoriesFirst) {
+  struct Case {
+    int files, scenes, directories;
+    int listed_directories, listed_scenes;
+  };
+  const Case cases[] = {
+      {20000, 1000, 20, 22, 478},
+      {0, 600, 0, 2, 498},
+      {0, 10, 600, 500, 0},
+  };
+  for (const Case& k : cases) {
+    fs::remove_all(c("BIG"));
+    fs::create_directories(c("BIG"));
+    char name[32];
+    for (int i = 0; i < k.files; ++i) {
+      bool scene = i < k.scenes;
+      std::snprintf(name, sizeof name, scene ? "S%05d.POV" : "F%05d.TXT", i);
+      browse_test::make_file(c("BIG") / name);
+    }
+    for (int i = k.files; i < k.scenes; ++i) {
+      std::snprintf(name, sizeof name, "S%05d.POV", i);
+      browse_test::make_file(c("BIG") / name);
+    }
+    for (int i = 0; i < k.directories; ++i) {
+      std::snprintf(name, sizeof name, "D%04d", i);
+      fs::create_directory(c("BIG") / name);
+    }
+    enter("\\BIG");
+    lmd::scan_directory(lmd::SCENE_MASK);
+    ASSERT_EQ(lmd::dir_count, k.listed_directories + k.listed_scenes) << k.files << " files";
+    Entries entries = table();
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
+    int directories = 0, scenes = 0;
+    for (const std::string& entry : entries) {
+      if (entry[0] == '\\')
+        ++directories;
+      else if (entry.ends_with(".POV"))
+        ++scenes;
+      else
+        ADD_FAILURE() << "not a scene: " << entry;
+    }
+    EXPECT_EQ(directories, k.listed_directories) << k.directories << " directories";
+    EXPECT_EQ(scenes, k.listed_scenes) << k.scenes << " scenes";
+    enter("\\");
+  }
+}
+
+TEST_F(DirectoryTableTest, NamesThatCouldNotBeChosenWholeAreNotListed) {
+  const std::string fits = std::string(75, 'F') + ".POV";      // 79: scene_name holds it
+  const std::string too_long = std::string(76, 'L') + ".POV";  // 80
+  const std::string far_too_long = std::string(81, 'X') + ".POV";
+  const std::string deep = std::string(63, 'D');  // as deep as a DOS path goes
+  for (const std::string& name : {fits, too_long, far_too_long}) browse_test::make_file(c(name));
+  fs::create_directories(c(deep));
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), (Entries{fits, "\\" + deep}));
+}
+
+TEST_F(DirectoryTableTest, ChangeDirectoryReloadsTheListAtItsTop) {
+  fs::create_directories(c("SUB"));
+  browse_test::make_file(c("SUB/CHESS.POV"));
+  browse_test::make_file(c("TOP.POV"));
+  lmd::scan_directory(lmd::SCENE_MASK);
+  const char* const none[] = {""};
+  lmd::ListBox list(nullptr, 6, 38, 200, 178, none, 0, 8, 8, 15);
+  lmd::scene_list = &list;
+
+  struct Step {
+    const char* path;
+    const char* current;
+    Entries listed;
+  };
+  const Step steps[] = {
+      {"SUB", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},
+      {".", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},   // \. re-reads the same directory
+      {"", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},    // the empty path changes nothing
+      {"NOWHERE", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},
+      {"..", "C:\\", {"TOP.POV", "\\SUB"}},
+      {"..", "C:\\", {"TOP.POV", "\\SUB"}},  // the parent of a root is the root again
+      {"SUB", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},
+      {"\\", "C:\\", {"TOP.POV", "\\SUB"}},
+  };
+  for (const Step& step : steps) {
+    list.cursor = 1;
+    lmd::change_directory(step.path);
+    EXPECT_STREQ(lmd::path_buffer, step.current) << "after \"" << step.path << "\"";
+    EXPECT_EQ(table(), step.listed) << "after \"" << step.path << "\"";
+    EXPECT_EQ(Entries(list.items.begin(), list.items.begin() + list.item_count), step.listed);
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.cursor, 0);
+  }
+  // As open_entry passes it: the entry's own text, freed by the re-read.
+  ASSERT_STREQ(lmd::dir_entries[1], "\\SUB");
+  lmd::change_directory(lmd::dir_entries[1] + 1);
+  EXPECT_STREQ(lmd::path_buffer, "C:\\SUB");
+}
+
+TEST_F(DirectoryTableTest, AFullDirectoryStaysUsable) {
+  fs::create_directories(c("FULL"));
+  char name[32];
+  for (int i = 0; i < 700; ++i) {
+    std::snprintf(name, sizeof name, "S%04d.POV", i);
+    browse_test::make_file(c("FULL") / name);
+  }
+  const char* const none[] = {""};
+  lmd::ListBox list(nullptr, 6, 38, 200, 178, none, 0, 8, 8, 15);
+  lmd::scene_list = &list;
+  lmd::change_directory("FULL");
+  ASSERT_EQ(lmd::dir_count, lmd::DIR_MAX_ENTRIES);
+  EXPECT_EQ(list.item_count, lmd::DIR_MAX_ENTRIES);
+  EXPECT_EQ(list.items[498], "\\.");
+  EXPECT_EQ(list.items[499], "\\..");
+  lmd::change_directory("..");
+  EXPECT_STREQ(lmd::path_buffer, "C:\\");
+  EXPECT_EQ(table(), Entries{"\\FULL"});
+}
+
+class SortEntriesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { lmd::clear_entries(); }
+  void fill(const Entries& names) {
+    lmd::clear_entries();
+    for (const std::string& name : names) {
+      char* entry = new char[name.size() + 1];
+      std::memcpy(entry, name.c_str(), name.size() + 1);
+      lmd::dir_entries[lmd::dir_count++] = entry;
+    }
+  }
+  static Entries byte_order(Entries names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return std::strcmp(a.c_str(), b.c_str()) < 0;
+    });
+    return names;
+  }
+};
+
+TEST_F(SortEntriesTest, AscendingUnsignedByteOrder) {
+  const Entries cases[] = {
+      {},
+      {"ONE.POV"},
+      {"B.POV", "A.POV"},
+      {"_TEST.POV", "\\OLD", "\\..", "CHESS.POV", "\\."},
+      // The backslash ranks after digits, capitals and ! # $ % & ' ( ) - @, before ^ _ { } ~
+      // ` and bytes from 0x80 on.
+      {"~A.POV", "\\X", "1.POV", "!.POV", "@.POV", "^.POV", "`.POV", "\x80.POV", "\xE9T.POV",
+       "{.POV", "}.POV", "Z.POV", "-.POV", "(.POV"},
+      {"\\E", "\\D", "\\C", "\\B", "\\A"},
+      {"A", "AB", "ABC", "A.POV"},
+  };
+  for (const Entries& names : cases) {
+    fill(names);
+    lmd::sort_entries(0, static_cast<int16_t>(lmd::dir_count - 1));
+    EXPECT_EQ(table(), byte_order(names)) << names.size() << " names";
+  }
+}
+
+TEST_F(SortEntriesTest, SortedReversedAndShuffledTables) {
+  Entries names;
+  char name[32];
+  for (int i = 0; i < lmd::DIR_MAX_ENTRIES; ++i) {
+    std::snprintf(name, sizeof name, i % 3 ? "S%04d.POV" : "\\D%04d", i);
+    names.push_back(name);
+  }
+  Entries sorted = byte_order(names);
+  Entries reversed(sorted.rbegin(), sorted.rend());
+  std::vector<Entries> inputs = {sorted, reversed};
+  std::mt19937 random(7);
+  for (int i = 0; i < 20; ++i) {
+    std::shuffle(names.begin(), names.end(), random);
+    inputs.push_back(names);
+  }
+  for (const Entries& input : inputs) {
+    fill(input);
+    lmd::sort_entries(0, static_cast<int16_t>(lmd::dir_count - 1));
+    ASSERT_EQ(table(), sorted);
+  }
+}
+
+TEST_F(SortEntriesTest, OnlyTheGivenRangeMoves) {
+  fill({"Z", "D", "C", "B", "A"});
+  lmd::sort_entries(1, 3);
+  EXPECT_EQ(table(), (Entries{"Z", "B", "C", "D", "A"}));
+}
+
+}  // namespace

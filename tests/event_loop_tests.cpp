@@ -1,0 +1,401 @@
+// The main loop's dispatch on the real main screen, in this process: what each left
+// press and each key does, the latch that makes one press act once, opening list entries,
+// line entry from the four small buttons, and the notice when LMD.CFG cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/app/critical_error.h"
+#include "shell/app/option_file.h"
+#include "shell_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::mouse_event;
+using test::read_area;
+using test::ScreenArea;
+
+// Centres of the objects the tests press.
+constexpr int16_t ROW_X = 100;
+constexpr int16_t row_y(int row) { return static_cast<int16_t>(55 + 15 * row); }
+struct Point {
+  int16_t x, y;
+};
+constexpr Point RES_320 = {37, 298};
+constexpr Point RES_640x480 = {37, 330};
+constexpr Point RES_1024 = {37, 362};
+constexpr Point AA_HIGH = {327, 248};
+constexpr Point QUALITY_ALL = {157, 295};
+constexpr Point OUT_TARGA = {327, 332};
+constexpr Point OUT_DUMP = {327, 348};
+constexpr Point DISPLAY_TEXT = {157, 347};
+constexpr Point SCENE_BUTTON = {290, 78};
+constexpr Point OUTPUT_BUTTON = {290, 106};
+constexpr Point WIDTH_BUTTON = {37, 217};
+constexpr Point HEIGHT_BUTTON = {37, 242};
+constexpr Point ROOT_BUTTON = {240, 134};
+constexpr Point PARENT_BUTTON = {240, 155};
+constexpr Point EXIT_BUTTON = {554, 428};
+constexpr Point RENDER_BUTTON = {554, 289};
+
+class EventLoopTest : public test::ShellTest {
+ protected:
+  std::vector<std::string> tree() const override {
+    return {"WORK/CHESS.POV", "WORK/_TEST.POV", "WORK/OLD/", "WORK/OLD/KNIGHT.POV", "ROOT.POV"};
+  }
+  void click_at(Point p) { click(p.x, p.y); }
+  std::string path_shown() const { return lmd::path_buffer; }
+};
+
+TEST_F(EventLoopTest, OptionGroupsStoreWhatTheyReport) {
+  click_at(OUT_TARGA);
+  click_at(RES_320);
+  click_at(AA_HIGH);
+  click_at(QUALITY_ALL);
+  click_at(DISPLAY_TEXT);
+  EXPECT_EQ(lmd::render_settings.output_format, 2);
+  EXPECT_STREQ(lmd::render_settings.width_text, "320");
+  EXPECT_STREQ(lmd::render_settings.height_text, "200");
+  EXPECT_EQ(lmd::render_settings.antialias, 3);
+  EXPECT_EQ(lmd::render_settings.quality, 6);
+  EXPECT_EQ(lmd::render_settings.display, 1);
+  EXPECT_TRUE(shows(*screen.width_field, "320"));
+  EXPECT_TRUE(shows(*screen.height_field, "200"));
+}
+
+TEST_F(EventLoopTest, TheWidthAndHeightFieldsStartEmptyAndShowTheChosenResolution) {
+  ScreenArea empty = read_area(vga(), 47, 210, 110, 225);
+  screen.width_field->draw();
+  EXPECT_EQ(read_area(vga(), 47, 210, 110, 225), empty) << "drawn without a text";
+  click_at(RES_640x480);
+  EXPECT_TRUE(shows(*screen.width_field, "640"));
+  EXPECT_TRUE(shows(*screen.height_field, "480"));
+  EXPECT_FALSE(shows(*screen.width_field, "64"));
+  click_at(RES_1024);
+  EXPECT_TRUE(shows(*screen.width_field, "1024"));
+  EXPECT_TRUE(shows(*screen.height_field, "768"));
+}
+
+TEST_F(EventLoopTest, AHeldPressActsOnceAndOnlyALeftReleaseFreesIt) {
+  struct Step {
+    uint8_t buttons;
+    Point at;
+  };
+  // Held on 640x480, then over 320x200 with right and middle pressed and let go too.
+  const Step steps[] = {
+      {1, RES_640x480}, {1, RES_320}, {3, RES_320}, {1, RES_320},
+      {5, RES_320},     {1, RES_320}, {2, RES_320}, {4, RES_320},
+  };
+  for (const Step& step : steps)
+    lmd::dispatch_event(mouse_event(step.buttons, step.at.x, step.at.y));
+  EXPECT_STREQ(lmd::render_settings.width_text, "640");
+  // A right or middle event without the left button is a left release: the next press acts.
+  lmd::dispatch_event(mouse_event(1, RES_320.x, RES_320.y));
+  EXPECT_STREQ(lmd::render_settings.width_text, "320");
+}
+
+TEST_F(EventLoopTest, RightAndMiddlePressesDoNothing) {
+  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  for (uint8_t buttons : {2, 4, 6}) {
+    for (Point p : {EXIT_BUTTON, RENDER_BUTTON, RES_320, SCENE_BUTTON, ROOT_BUTTON}) {
+      lmd::dispatch_event(mouse_event(buttons, p.x, p.y));
+      lmd::dispatch_event(mouse_event(0, p.x, p.y));
+    }
+  }
+  EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
+  EXPECT_STREQ(lmd::render_settings.width_text, "160") << "the default, untouched";
+  EXPECT_EQ(path_shown(), "C:\\WORK");
+  EXPECT_TRUE(machine().speaker().log().empty()) << "no button flashed";
+}
+
+TEST_F(EventLoopTest, PressesOnNothingAndOnTheScreensOwnFieldsDoNothing) {
+  // Anything that started a line entry would take these keys.
+  type("z");
+  key("Enter");
+  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  const Point idle[] = {
+      {380, 78},   // scene_field
+      {380, 106},  // output_field
+      {80, 217},   // width_field
+      {80, 242},   // height_field
+      {320, 20},   // title_bar
+      {554, 210},  // logo
+      {360, 52},   // path_display
+      {60, 440},   // lower panel
+      {316, 200},  // a caption frame, outside its group
+      {380, 248},  // a group's label, outside its button
+  };
+  for (Point p : idle) click_at(p);
+  EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
+  EXPECT_STREQ(lmd::render_settings.scene_name, "*.POV");
+  EXPECT_EQ(drain().size(), 2u) << "the keys are still waiting";
+}
+
+TEST_F(EventLoopTest, TheListIsSortedAndASingleClickOnlyMovesTheCursor) {
+  const char* expected[] = {"CHESS.POV", "\\.", "\\..", "\\OLD", "_TEST.POV"};
+  ASSERT_EQ(lmd::dir_count, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(lmd::dir_entries[i], expected[i]) << i;
+  click(ROW_X, row_y(3));
+  EXPECT_EQ(screen.scene_list->cursor, 3);
+  EXPECT_EQ(path_shown(), "C:\\WORK");
+  click(ROW_X, row_y(0));
+  EXPECT_STREQ(lmd::render_settings.scene_name, "*.POV");
+  // A row below the last entry is no entry.
+  click(ROW_X, row_y(6), 1);
+  EXPECT_EQ(path_shown(), "C:\\WORK");
+}
+
+TEST_F(EventLoopTest, ADoubleClickOrEnterOpensTheEntryUnderTheCursor) {
+  // The second press of a double click carries the mark.
+  click(ROW_X, row_y(0));
+  click(ROW_X, row_y(0), 1);
+  EXPECT_STREQ(lmd::render_settings.scene_name, "CHESS.POV");
+  EXPECT_STREQ(lmd::render_settings.output_name, "CHESS.TGA");
+  EXPECT_TRUE(shows(*screen.scene_field, "CHESS.POV"));
+  EXPECT_TRUE(shows(*screen.output_field, "CHESS.TGA"));
+
+  press_key(0x150);  // Down to \.
+  press_key(0x150);  // \..
+  press_key(0x150);  // \OLD
+  press_key(13);
+  EXPECT_EQ(path_shown(), "C:\\WORK\\OLD");
+  EXPECT_EQ(screen.scene_list->cursor, 0) << "a new list starts at its top";
+  click(ROW_X, row_y(2));
+  click(ROW_X, row_y(2), 1);  // \.. back up
+  EXPECT_EQ(path_shown(), "C:\\WORK");
+  click(ROW_X, row_y(1));
+  click(ROW_X, row_y(1), 1);  // \. stays
+  EXPECT_EQ(path_shown(), "C:\\WORK");
+}
+
+TEST_F(EventLoopTest, RootAndParentButtons) {
+  click_at(PARENT_BUTTON);
+  EXPECT_EQ(path_shown(), "C:\\");
+  // At a root there are no \. and \.. entries.
+  ASSERT_EQ(lmd::dir_count, 2);
+  EXPECT_STREQ(lmd::dir_entries[0], "ROOT.POV");
+  EXPECT_STREQ(lmd::dir_entries[1], "\\WORK");
+  click_at(PARENT_BUTTON);
+  EXPECT_EQ(path_shown(), "C:\\") << "the parent of a root is the root";
+  lmd::chdir("\\WORK\\OLD");
+  click_at(ROOT_BUTTON);
+  EXPECT_EQ(path_shown(), "C:\\");
+  EXPECT_EQ(lmd::getdisk(), 2);
+}
+
+TEST_F(EventLoopTest, ATypedSceneNameChangesOnlyTheSceneName) {
+  click(ROW_X, row_y(0));
+  click(ROW_X, row_y(0), 1);
+  type("MY.POV");
+  key("Enter");
+  click_at(SCENE_BUTTON);
+  EXPECT_STREQ(lmd::render_settings.scene_name, "MY.POV");
+  EXPECT_STREQ(lmd::render_settings.output_name, "CHESS.TGA");
+  EXPECT_TRUE(shows(*screen.scene_field, "MY.POV"));
+  EXPECT_TRUE(shows(*screen.output_field, "CHESS.TGA"));
+}
+
+TEST_F(EventLoopTest, TheOutputGroupReDerivesTheExtensionOfATypedName) {
+  struct Case {
+    const char* typed;
+    Point format;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"PIC", OUT_DUMP, "PIC.DMP"},
+      {"A.B.C", OUT_TARGA, "A.TGA"},
+      {"scene.raw", OUT_DUMP, "scene.DMP"},
+  };
+  for (const Case& c : cases) {
+    type(c.typed);
+    key("Enter");
+    click_at(OUTPUT_BUTTON);
+    EXPECT_STREQ(lmd::render_settings.output_name, c.typed) << "as typed";
+    click_at(c.format);
+    EXPECT_STREQ(lmd::render_settings.output_name, c.expected) << c.typed;
+    EXPECT_TRUE(shows(*screen.output_field, c.expected)) << c.typed;
+  }
+  EXPECT_STREQ(lmd::render_settings.scene_name, "*.POV");
+}
+
+TEST_F(EventLoopTest, NumbersTypedAfterXAndY) {
+  type("800");
+  key("Enter");
+  click_at(WIDTH_BUTTON);
+  type("0");
+  key("Enter");
+  click_at(HEIGHT_BUTTON);
+  EXPECT_STREQ(lmd::render_settings.width_text, "800");
+  EXPECT_STREQ(lmd::render_settings.height_text, "100") << "0 is refused";
+  EXPECT_TRUE(shows(*screen.width_field, "800"));
+  // Seven digits fill the field, an eighth replaces the seventh.
+  type("12345678");
+  key("Enter");
+  click_at(HEIGHT_BUTTON);
+  EXPECT_STREQ(lmd::render_settings.height_text, "1234568");
+}
+
+TEST_F(EventLoopTest, KeysWithoutABindingDoNothing) {
+  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  for (uint16_t code : {uint16_t{'a'}, uint16_t{'E'}, uint16_t{'0'}, uint16_t{' '}, uint16_t{9},
+                        uint16_t{0}, uint16_t{0x13B}, uint16_t{0x142}, uint16_t{0x152}})
+    press_key(code);
+  EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
+}
+
+TEST_F(EventLoopTest, AnUnwritableOptionFileShowsANoticeAndTheShellGoesOn) {
+  fs::create_directory(drive.option_file());
+  click_at(AA_HIGH);
+  lmd::RenderSettings chosen = lmd::render_settings;
+  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  struct Case {
+    const char* name;
+    void (*action)();
+  };
+  for (Case c : {Case{"render", lmd::do_render}, Case{"preview", lmd::do_preview}}) {
+    machine().speaker().clear_log();
+    key("Space");  // closes the notice
+    testing::internal::CaptureStderr();
+    c.action();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << c.name << ": " << said;
+    EXPECT_TRUE(drain().empty()) << c.name << ": the notice took the key";
+    EXPECT_EQ(std::memcmp(&lmd::render_settings, &chosen, sizeof chosen), 0) << c.name;
+    EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before) << c.name << ": the screen is back";
+    EXPECT_FALSE(machine().speaker().log().empty()) << c.name << ": the button flashed first";
+  }
+}
+
+// The A: floppy is not ready until the test's keyboard hook makes its directory, the first
+// time a key arrives while the dialog waits.
+fs::path floppy_to_make;
+ScreenArea dialog_seen;
+lmd::InterruptHandler shell_keyboard = nullptr;
+void insert_disk_then_key() {
+  if (!floppy_to_make.empty()) {
+    dialog_seen = read_area(pc::machine().vga(), 155, 155, 484, 200);
+    fs::create_directories(floppy_to_make);
+    floppy_to_make.clear();
+  }
+  shell_keyboard();
+}
+
+class DriveChangeTest : public EventLoopTest {
+ protected:
+  pc::MachineConfig config() const override {
+    pc::MachineConfig config = EventLoopTest::config();
+    config.drives.mappings = {
+        {'A', floppy().string()}, {'C', drive.root().string()}, {'D', other.work().string()}};
+    config.script = pc::parse_input_script(script()).steps;
+    return config;
+  }
+  virtual std::string script() const { return ""; }
+  fs::path floppy() const {
+    return drive.root().parent_path() / (drive.root().filename().string() + "_A");
+  }
+  void TearDown() override {
+    EventLoopTest::TearDown();
+    fs::remove_all(floppy());
+  }
+  // Drive entries of the group, 1-based.
+  static Point drive_entry(int n) { return {static_cast<int16_t>(289 + 26 * (n - 1)), 145}; }
+
+  lmd_test::TempDrive other{"shell_d"};
+};
+
+TEST_F(DriveChangeTest, OneFloppyHidesBAndTheSecondEntrySelectsTheThirdDrive) {
+  ASSERT_NE(lmd::drive_group, nullptr);
+  ASSERT_EQ(lmd::drive_group->option_count, 3);
+  const char* labels[] = {"A:", "C:", "D:"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lmd::drive_group->option_buttons[i]->label, labels[i]);
+  click_at(drive_entry(3));
+  EXPECT_EQ(lmd::getdisk(), 3);
+  EXPECT_EQ(path_shown(), "D:\\");
+  EXPECT_EQ(lmd::dir_count, 0) << "an empty root lists nothing";
+  press_key(13);
+  click(ROW_X, row_y(0), 1);
+  EXPECT_EQ(path_shown(), "D:\\");
+  click_at(drive_entry(2));
+  EXPECT_EQ(lmd::getdisk(), 2);
+  EXPECT_EQ(path_shown(), "C:\\WORK") << "C: keeps its current directory";
+}
+
+class NotReadyDriveTest : public DriveChangeTest {
+ protected:
+  std::string script() const override { return "key Esc\nkey Enter\nkey e\nkey a\n"; }
+};
+
+TEST_F(NotReadyDriveTest, GiveUpThenAgainAfterTheDiskIsIn) {
+  shell_keyboard = lmd::getvect(0x09);
+  lmd::setvect(0x09, insert_disk_then_key);
+  // Below the drive group, whose clicked entry shows selected before the dialog opens.
+  ScreenArea before = read_area(vga(), 150, 166, 489, 250);
+  // Esc and Enter do nothing in the dialog; e gives up.
+  click_at(drive_entry(1));
+  EXPECT_EQ(lmd::getdisk(), 2);
+  EXPECT_EQ(path_shown(), "C:\\WORK");
+  EXPECT_EQ(read_area(vga(), 150, 166, 489, 250), before) << "the screen under the dialog is back";
+
+  // The next key comes with the disk in: a tries again and the drive is entered.
+  floppy_to_make = floppy();
+  click_at(drive_entry(1));
+  lmd::setvect(0x09, shell_keyboard);
+  EXPECT_EQ(lmd::getdisk(), 0);
+  EXPECT_EQ(path_shown(), "A:\\");
+
+  // What the dialog showed: its message on red in the look of a sunken text field.
+  lmd::TextField message(nullptr, 155, 155, 484, 200, 1, lmd::RED, lmd::YELLOW);
+  message.show_text("Error: drive not ready on drive A:");
+  EXPECT_EQ(read_area(vga(), 155, 155, 484, 200), dialog_seen);
+}
+
+// What the speaker sounded by the time the process ends, checked after exit_shell.
+bool expect_flash = false;
+void check_flash_sounds() {
+  std::vector<unsigned> heard;
+  for (const pc::Tone& tone : pc::machine().speaker().log()) heard.push_back(tone.hz);
+  const std::vector<unsigned> flash = {500, 0, 400, 0};
+  if (heard != (expect_flash ? flash : std::vector<unsigned>{})) std::_Exit(97);
+}
+
+using EventLoopDeathTest = EventLoopTest;
+
+TEST_F(EventLoopDeathTest, RenderAndPreviewFlashTheirButtonFirstAndQuitDoesNot) {
+  struct Case {
+    const char* name;
+    const char* key;  // or null: a click at `at`
+    bool alt;
+    Point at;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"Esc", "Esc", false, {}, 0},
+      {"Alt-E", "e", true, {}, 0},
+      {"exit button", nullptr, false, EXIT_BUTTON, 0},
+      {"F10", "F10", false, {}, 1},
+      {"Alt-R", "r", true, {}, 1},
+      {"render button", nullptr, false, RENDER_BUTTON, 1},
+      {"F9", "F9", false, {}, 2},
+      {"Alt-P", "p", true, {}, 2},
+      {"preview button", nullptr, false, {554, 359}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          expect_flash = c.exit_code != 0;
+          std::atexit(check_flash_sounds);
+          machine().speaker().clear_log();
+          if (!c.key) click_at(c.at);
+          if (c.alt) machine().scan_code(pc::make::ALT);
+          if (c.key) key(c.key);
+          if (c.alt) machine().scan_code(pc::make::ALT | pc::make::RELEASE);
+          lmd::run_event_loop();
+        },
+        testing::ExitedWithCode(c.exit_code), "")
+        << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The colour numbers of a screen rectangle, for comparing what a widget showed with a
+// reference drawn afterwards at the same place.
+#include <cstdint>
+#include <vector>
+
+#include "pc/vga.h"
+
+namespace browse_test {
+
+struct Region {
+  int left, top, right, bottom;  // edges included
+};
+
+inline std::vector<uint8_t> pixels_of(const pc::Vga& vga, Region r) {
+  std::vector<uint8_t> out;
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x) out.push_back(vga.pixel(x, y));
+  return out;
+}
+
+inline int count_in(const pc::Vga& vga, Region r, uint8_t colour) {
+  int n = 0;
+  for (uint8_t pixel : pixels_of(vga, r)) n += pixel == colour;
+  return n;
+}
+
+}  // namespace browse_test
