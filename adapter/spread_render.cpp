@@ -160,7 +160,9 @@ std::vector<std::string> parallel_arguments(const SpreadRequest& request,
 bool write_output(const std::string& name, const std::string& bytes, std::string& error) {
   fs::path target(name);
   fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden(".");
+  hidden.append(target.filename().string()).append(".XXXXXX");
+  std::string pattern = (directory / hidden).string();
   int fd = mkstemp(pattern.data());
   if (fd < 0) {
     error = "cannot write " + name + ": " + std::strerror(errno);
