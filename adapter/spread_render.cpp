@@ -226,6 +226,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   std::error_code error;
   const std::string directory = fs::current_path(error).string();
   SpreadPlan plan = plan_spread(translation, directory);
+  if (error) plan.refusal = "the working directory cannot be named: " + error.message();
   if (hosts.empty()) plan.refusal = "LMD_RENDER_HOSTS names no host";
   std::vector<std::string> files;
   if (plan.refusal.empty()) files = scene_files(plan.scene);

@@ -141,6 +141,16 @@ TEST_F(SpreadRenderTest, OnThisMachineAloneTheStripsMakeTheSinglePicture) {
   expect_nothing_left();
 }
 
+TEST_F(SpreadRenderTest, APictureOfFewerRowsThanSlotsHasOneStripARow) {
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w40 +h2 -a +q9 +ft -v -d +b30 +c -p +x", "4/:");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 2 strips: local 2"), std::string::npos) << outcome;
+  expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 40, 2));
+  expect_nothing_left();
+}
+
 TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
   write_own_scene("OWN.POV");
   lmd_test::ChildOutcome outcome =
