@@ -8,6 +8,7 @@
 # Usage: bench/adapter_status.sh [path/to/adapter/povray] [WIDTHxHEIGHT]
 # (default: build/release/adapter/povray, 160x120).
 set -euo pipefail
+calc() { awk "BEGIN { print $* }"; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 adapter=${1:-$root/build/release/adapter/povray}
 size=${2:-160x120}
@@ -26,7 +27,7 @@ seconds() { date +%s.%N; }
 start=$(seconds)
 povray +iBENCH.POV +w"$width" +h"$height" -a -f -d -p +v 2>recorded.txt
 end=$(seconds)
-render_s=$(echo "$end - $start" | bc -l)
+render_s=$(calc "$end - $start")
 
 printf '#!/bin/sh\ncat %s/recorded.txt >&2\n' "$work" >stub
 chmod +x stub
@@ -38,7 +39,7 @@ cpu_of() {
   for _ in 1 2 3 4 5; do
     local took
     took=$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then best=$took; fi
+    if [ -z "$best" ] || [ "$(calc "($took < $best)")" = 1 ]; then best=$took; fi
   done
   echo "$best"
 }
@@ -49,19 +50,19 @@ terminal_cpu=
 for _ in 1 2 3 4 5; do
   script -qc "bash -c 'TIMEFORMAT=\"%U %S\"; { time \"$adapter\" lmd.cfg >/dev/null 2>/dev/tty; } 2>$work/t.txt'" /dev/null >/dev/null
   took=$(tail -n1 "$work/t.txt" | awk '{print $1 + $2}')
-  if [ -z "$terminal_cpu" ] || [ "$(echo "$took < $terminal_cpu" | bc -l)" = 1 ]; then terminal_cpu=$took; fi
+  if [ -z "$terminal_cpu" ] || [ "$(calc "($took < $terminal_cpu)")" = 1 ]; then terminal_cpu=$took; fi
 done
 unset LMD_POVRAY
 
 echo "benchmark.pov at ${width}x${height}: render $(printf %.2f "$render_s") s wall, $(wc -c <recorded.txt) bytes of status"
-printf 'adapter CPU, into a log:     %.4f s = %.3f%% of the render\n' "$log_cpu" "$(echo "100 * $log_cpu / $render_s" | bc -l)"
+printf 'adapter CPU, into a log:     %.4f s = %.3f%% of the render\n' "$log_cpu" "$(calc "100 * $log_cpu / $render_s")"
 printf 'adapter CPU, on a terminal:  %.4f s = %.3f%% of the render (with the stand-in cat)\n' \
-  "$terminal_cpu" "$(echo "100 * $terminal_cpu / $render_s" | bc -l)"
+  "$terminal_cpu" "$(calc "100 * $terminal_cpu / $render_s")"
 
 start=$(seconds)
 LMD_POVRAY=/usr/bin/povray script -qc "\"$adapter\" lmd.cfg" /dev/null >/dev/null
-through=$(echo "$(seconds) - $start" | bc -l)
+through=$(calc "$(seconds) - $start")
 start=$(seconds)
 script -qc "povray +iBENCH.POV +w$width +h$height -a +q9 -f -d -p -v" /dev/null >/dev/null
-direct=$(echo "$(seconds) - $start" | bc -l)
+direct=$(calc "$(seconds) - $start")
 printf 'wall, on a terminal: through the adapter %.2f s, POV-Ray alone %.2f s\n' "$through" "$direct"

@@ -6,6 +6,7 @@
 # Usage: bench/spread_render.sh [path/to/adapter/povray] [WIDTHxHEIGHT] [SLOTS...]
 # (default: build/release/adapter/povray, 320x240, slots 1 2 4).
 set -euo pipefail
+calc() { awk "BEGIN { print $* }"; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 adapter=${1:-$root/build/release/adapter/povray}
 size=${2:-320x240}
@@ -29,7 +30,7 @@ wall() {
   local start
   start=$(date +%s.%N)
   "$@"
-  echo "$(date +%s.%N) - $start" | bc -l
+  calc "$(date +%s.%N) - $start"
 }
 
 rm -f BENCH.TGA
@@ -47,5 +48,5 @@ for slots in "${slot_counts[@]}"; do
   took=$(LMD_RENDER_HOSTS="$slots/:" wall "$adapter" lmd.cfg 2>spread.txt)
   [ -f BENCH.TGA ] || { echo "spread_render.sh: the spread render failed:" >&2; tail spread.txt >&2; exit 1; }
   printf '%3d strips, %d at a time: %.2f s wall, %.2f x the plain render\n' \
-    "$((slots * 3))" "$slots" "$took" "$(echo "$took / $plain" | bc -l)"
+    "$((slots * 3))" "$slots" "$took" "$(calc "$took / $plain")"
 done
