@@ -294,6 +294,27 @@ TEST_F(PovrayAdapterStatusTest, CtrlCStopsASpreadRenderAndWritesNoPicture) {
   EXPECT_TRUE(fs::is_empty(drive.root() / "tmp")) << "the strips' directory is left behind";
 }
 
+TEST_F(PovrayAdapterStatusTest, APovRayThatLeavesAChildHoldingItsOutputStillEnds) {
+  // The child keeps POV-Ray's standard error open long after POV-Ray itself has ended.
+  std::ofstream(stub_) << "#!/bin/sh\n"
+                          "echo 'POV-Ray finished' >&2\n"
+                          "sleep 30 &\n"
+                          "echo $! > HOLDER\n"
+                          "exit 3\n";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=" + stub_.string()};
+  options.directory = drive.work();
+  options.errors = drive.root() / "stderr.txt";
+  lmd_test::ChildProcess adapter(options);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(10));
+  pid_t holder = 0;
+  std::ifstream(drive.work() / "HOLDER") >> holder;
+  if (holder > 0) kill(holder, SIGKILL);
+  EXPECT_TRUE(outcome.exited(3)) << outcome;
+  EXPECT_NE(outcome.error_output.find("POV-Ray finished\n"), std::string::npos) << outcome;
+}
+
 TEST_F(PovrayAdapterStatusTest, AnInterruptSentToTheAdapterAloneReachesPovRay) {
   lmd_test::ChildOptions options;
   options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
