@@ -257,7 +257,8 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   // hosts come back there; on another host the jobs run in ~/JOB_DIR/N.
   const std::string job_dir = staging.path().filename().string();
   const fs::path job_root = staging.path() / job_dir;
-  for (size_t i = 1; i <= strips.size(); ++i) fs::create_directories(job_root / std::to_string(i), error);
+  for (size_t i = 1; i <= strips.size() && !error; ++i)
+    fs::create_directories(job_root / std::to_string(i), error);
   if (error || !write_job_table(staging.path() / "jobs", plan, strips)) {
     say("cannot prepare the strips in " + staging.path().string());
     return true;
