@@ -13,6 +13,7 @@
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
 #include "adapter/output_name.h"
+#include "adapter/spread_render.h"
 #include "pc/printable.h"
 
 namespace adapter {
@@ -77,8 +78,19 @@ int run_adapter(int argc, char** argv) {
         "LMD_POVRAY)");
     return 127;
   }
+  // On a terminal the progress lines become the adapter's bar, so POV-Ray is asked for
+  // them; with -v it writes the same lines but those.
+  StatusOutput output = isatty(STDERR_FILENO) ? StatusOutput::terminal : StatusOutput::passthrough;
+  if (output == StatusOutput::terminal) translation.arguments.push_back("+v");
+  const std::string render_hosts = environment("LMD_RENDER_HOSTS");
+  if (!render_hosts.empty()) {
+    SpreadRequest request{render_hosts, povray,
+                          find_host_povray("parallel", environment("PATH"), ""), output};
+    int code = 0;
+    if (spread_render(translation, request, code)) return code;
+  }
   before_render(translation);
-  int code = run_host_povray(povray, translation.arguments);
+  int code = run_host_povray(povray, translation.arguments, output);
   after_render(translation);
   return code;
 }

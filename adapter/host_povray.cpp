@@ -1,25 +1,13 @@
 #include "adapter/host_povray.h"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "pc/printable.h"
+#include "adapter/child_run.h"
 
 namespace adapter {
 
 namespace {
-
-volatile sig_atomic_t child_pid = 0;
-
-void pass_on(int signal) {
-  if (child_pid > 0) kill(child_pid, signal);
-}
 
 bool runnable(const std::string& path) {
   struct stat status;
@@ -42,29 +30,6 @@ std::string search(const std::string& name, const std::string& search_path,
   return {};
 }
 
-// A signal that whoever started the adapter ignores (nohup, a background job) stays
-// ignored, for the adapter and for POV-Ray.
-class SignalDisposition {
- public:
-  SignalDisposition(int signal, void (*handler)(int)) : signal_(signal) {
-    sigaction(signal_, nullptr, &saved_);
-    if (saved_.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_, &action, nullptr);
-  }
-  ~SignalDisposition() { restore(); }
-  // In the child: the disposition the adapter was started with.
-  void restore() const { sigaction(signal_, &saved_, nullptr); }
-  SignalDisposition(const SignalDisposition&) = delete;
-  SignalDisposition& operator=(const SignalDisposition&) = delete;
-
- private:
-  int signal_;
-  struct sigaction saved_;
-};
-
 }  // namespace
 
 bool same_host_file(const std::string& a, const std::string& b) {
@@ -80,45 +45,10 @@ std::string find_host_povray(const std::string& chosen, const std::string& searc
   return search("povray", search_path, self);
 }
 
-int run_host_povray(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = arguments;
-  std::string name = "povray";
-  std::vector<char*> argv{name.data()};
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  // The terminal's Ctrl-C and Ctrl-\ go to POV-Ray alone, as system() arranges it.
-  SignalDisposition interrupt(SIGINT, SIG_IGN), quit(SIGQUIT, SIG_IGN);
-  SignalDisposition terminate(SIGTERM, pass_on), hang_up(SIGHUP, pass_on);
-  // Held back until the child's pid is known, so that none is lost in between.
-  sigset_t passed, saved;
-  sigemptyset(&passed);
-  sigaddset(&passed, SIGTERM);
-  sigaddset(&passed, SIGHUP);
-  sigprocmask(SIG_BLOCK, &passed, &saved);
-  pid_t pid = fork();
-  if (pid < 0) {
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-    std::fprintf(stderr, "povray adapter: cannot start POV-Ray: %s\n", std::strerror(errno));
-    return 127;
-  }
-  if (pid == 0) {
-    for (const SignalDisposition* disposition : {&interrupt, &quit, &terminate, &hang_up})
-      disposition->restore();
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-    execv(program.c_str(), argv.data());
-    std::fprintf(stderr, "povray adapter: cannot run %s: %s\n", pc::printable(program).c_str(),
-                 std::strerror(errno));
-    _exit(127);
-  }
-  child_pid = pid;
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  child_pid = 0;
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return WEXITSTATUS(status);
+int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
+                    StatusOutput output) {
+  StatusFilter filter(output, terminal_width(STDERR_FILENO));
+  return run_with_status(ChildCommand{program, arguments, "povray", ""}, filter);
 }
 
 }  // namespace adapter

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "adapter/status_filter.h"
+
 namespace adapter {
 
 // The POV-Ray to run: `chosen` (LMD_POVRAY) when it is not empty, a name without a slash
@@ -15,11 +17,12 @@ std::string find_host_povray(const std::string& chosen, const std::string& searc
 bool same_host_file(const std::string& a, const std::string& b);
 
 // Runs `program` with `arguments` (argv[0] is "povray") directly, never through a shell,
-// and waits for it. Interrupts from the terminal reach POV-Ray, which stops its render,
-// and the adapter lives on to tidy up; a SIGTERM or SIGHUP sent to the adapter is passed
-// to it. A signal the adapter was started with ignored stays ignored for both. Returns POV-Ray's
-// exit code, 128 + the signal when a signal ended it, or 127 (with a line on standard error) when
-// it could not be started.
-int run_host_povray(const std::string& program, const std::vector<std::string>& arguments);
+// and waits for it, its status output shown as `output` says (see run_with_status).
+// Interrupts from the terminal reach POV-Ray, which stops its render, and the adapter
+// lives on to tidy up; a signal the adapter was started with ignored stays ignored for
+// both. Returns POV-Ray's exit code, 128 + the signal when a signal ended
+// it, or 127 (with a line on standard error) when it could not be started.
+int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
+                    StatusOutput output);
 
 }  // namespace adapter

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace lmd::adapter {
+namespace adapter {
 
 namespace {
 
@@ -74,7 +74,7 @@ void StatusFilter::take_line(std::string_view line, char end, int64_t now_ms, st
   clear_bar(out);
   out += line;
   out += '\n';
-  if (status_) draw_bar(out);
+  if (status_ || shown_) draw_bar(out);
 }
 
 void StatusFilter::clear_bar(std::string& out) {
@@ -89,7 +89,20 @@ void StatusFilter::draw_bar(std::string& out) {
   bar_shown_ = true;
 }
 
+std::string StatusFilter::show(std::string_view text) {
+  std::string out;
+  if (output_ == StatusOutput::passthrough || (shown_ && *shown_ == text)) return out;
+  shown_ = std::string(text);
+  draw_bar(out);
+  return out;
+}
+
 std::string StatusFilter::bar() const {
+  if (shown_) {
+    std::string text = *shown_;
+    if (static_cast<int>(text.size()) > width_ - 1) text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));
+    return text;
+  }
   if (!status_) return "";
   std::string text = phase_name(status_->phase);
   text.resize(10, ' ');
@@ -121,4 +134,4 @@ std::string StatusFilter::bar() const {
   return text;
 }
 
-}  // namespace lmd::adapter
+}  // namespace adapter

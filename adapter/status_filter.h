@@ -10,7 +10,7 @@
 
 #include "adapter/status_line.h"
 
-namespace lmd::adapter {
+namespace adapter {
 
 enum class StatusOutput { passthrough, terminal };
 
@@ -27,6 +27,10 @@ class StatusFilter {
   // The line the bar shows now ("" before any progress).
   std::string bar() const;
 
+  // From now on the bar shows `text`, a progress of the caller's own (the strips of a
+  // spread render) in place of POV-Ray's; returns what to write. Nothing on a log.
+  std::string show(std::string_view text);
+
  private:
   void take_line(std::string_view line, char end, int64_t now_ms, std::string& out);
   void clear_bar(std::string& out);
@@ -41,6 +45,7 @@ class StatusFilter {
   int64_t now_ms_ = 0;
   bool bar_shown_ = false;
   char last_end_ = 0;
+  std::optional<std::string> shown_;
 };
 
-}  // namespace lmd::adapter
+}  // namespace adapter

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace lmd::adapter {
+namespace adapter {
 
 namespace {
 
@@ -73,4 +73,4 @@ const char* phase_name(Phase phase) {
   return "";
 }
 
-}  // namespace lmd::adapter
+}  // namespace adapter

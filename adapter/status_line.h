@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace lmd::adapter {
+namespace adapter {
 
 enum class Phase { parsing, pretrace, photons, rendering };
 
@@ -25,4 +25,4 @@ std::optional<StatusLine> parse_status_line(std::string_view line);
 
 const char* phase_name(Phase phase);
 
-}  // namespace lmd::adapter
+}  // namespace adapter

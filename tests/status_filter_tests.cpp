@@ -12,11 +12,11 @@
 
 namespace {
 
-using lmd::adapter::parse_status_line;
-using lmd::adapter::Phase;
-using lmd::adapter::StatusFilter;
-using lmd::adapter::StatusLine;
-using lmd::adapter::StatusOutput;
+using adapter::parse_status_line;
+using adapter::Phase;
+using adapter::StatusFilter;
+using adapter::StatusLine;
+using adapter::StatusOutput;
 
 TEST(StatusLineTest, ProgressLinesAndOthers) {
   struct Case {

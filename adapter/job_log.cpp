@@ -1,0 +1,46 @@
+#include "adapter/job_log.h"
+
+#include <charconv>
+
+namespace adapter {
+
+namespace {
+
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> parts;
+  size_t at = 0;
+  while (true) {
+    size_t end = line.find('\t', at);
+    parts.push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
+  }
+}
+
+bool number(std::string_view text, int& value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end != text.data();
+}
+
+}  // namespace
+
+std::vector<JobRecord> parse_job_log(std::string_view text) {
+  std::vector<JobRecord> records;
+  size_t at = 0;
+  while (true) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;
+    std::vector<std::string_view> parts = fields(text.substr(at, end - at));
+    at = end + 1;
+    JobRecord record;
+    if (parts.size() < 8 || !number(parts[0], record.seq) || !number(parts[6], record.exit_value) ||
+        !number(parts[7], record.signal))
+      continue;  // the header, or a line that is not a job's
+    record.host = std::string(parts[1]);
+    records.push_back(record);
+  }
+  return records;
+}
+
+}  // namespace adapter

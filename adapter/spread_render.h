@@ -1,0 +1,26 @@
+#pragma once
+// A render spread over the hosts of LMD_RENDER_HOSTS: GNU parallel runs POV-Ray for each
+// strip of rows, on this machine or over ssh, sends the scene and its files with each job
+// and brings the strip back; the adapter puts the strips together into the one output file.
+#include <string>
+
+#include "adapter/option_translation.h"
+#include "adapter/status_filter.h"
+
+namespace adapter {
+
+struct SpreadRequest {
+  std::string host_list;  // LMD_RENDER_HOSTS, for GNU parallel's -S
+  std::string povray;     // the POV-Ray found here, which strips on this machine run
+  std::string parallel;   // GNU parallel, a path; empty when it is not installed
+  StatusOutput output = StatusOutput::passthrough;
+};
+
+// Renders `translation` in strips when it can be spread and returns true with the exit
+// code in `code`: 0 when every strip was rendered and the output file written, 1 (naming
+// the host and the rows) when a strip could not be rendered anywhere, and then no output
+// file is written. Returns false, having said why in one line where it matters, when the
+// render is not one to spread; the caller renders it as before.
+bool spread_render(const Translation& translation, const SpreadRequest& request, int& code);
+
+}  // namespace adapter

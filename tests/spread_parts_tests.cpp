@@ -1,0 +1,312 @@
+// The parts of a spread render, in-process: the host list, the strips, GNU parallel's job
+// log, which renders are spread and with what switches, and TGA strips put together.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adapter/job_log.h"
+#include "adapter/option_translation.h"
+#include "adapter/render_hosts.h"
+#include "adapter/scene_files.h"
+#include "adapter/spread_options.h"
+#include "adapter/strip_assembly.h"
+#include "adapter/strip_plan.h"
+#include "adapter/tga_image.h"
+#include "temp_drive.h"
+
+namespace {
+
+using namespace adapter;
+
+TEST(RenderHostsTest, EntriesSlotsAndLabels) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> logins;
+    std::vector<int> slots;
+    int total;
+  };
+  const Case cases[] = {
+      {":", {":"}, {0}, 1},
+      {"8/render1,8/render2,:", {"render1", "render2", ":"}, {8, 8, 0}, 17},
+      {" 2/ssh -p 2222 -i key root@127.0.0.1 , 1/:", {"ssh -p 2222 -i key root@127.0.0.1", ":"}, {2, 1}, 3},
+      {"me@host,,", {"me@host"}, {0}, 1},
+      {"12host", {"12host"}, {0}, 1},
+      {"", {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<RenderHost> hosts = parse_render_hosts(c.list);
+    std::vector<std::string> logins;
+    std::vector<int> slots;
+    for (const RenderHost& host : hosts) {
+      logins.push_back(host.login);
+      slots.push_back(host.slots);
+    }
+    EXPECT_EQ(logins, c.logins) << c.list;
+    EXPECT_EQ(slots, c.slots) << c.list;
+    EXPECT_EQ(total_slots(hosts), c.total) << c.list;
+  }
+  EXPECT_EQ(host_label(":"), "local");
+  EXPECT_EQ(host_label("ssh -p 2222 root@127.0.0.1"), "root@127.0.0.1");
+  EXPECT_EQ(host_label("render1"), "render1");
+}
+
+TEST(StripPlanTest, StripsCoverEveryRowOnceAndNoneIsEmpty) {
+  struct Case {
+    int rows;
+    int slots;
+    size_t strips;
+  };
+  const Case cases[] = {{120, 1, 3}, {120, 17, 51}, {100, 3, 9}, {2, 8, 2},
+                        {1, 1, 1},   {7, 2, 6},     {0, 4, 0}, {5, 0, 3}};
+  for (const Case& c : cases) {
+    std::vector<Strip> strips = plan_strips(c.rows, c.slots);
+    ASSERT_EQ(strips.size(), c.strips) << c.rows << " rows, " << c.slots << " slots";
+    int next = 1, shortest = c.rows, tallest = 0;
+    for (const Strip& strip : strips) {
+      EXPECT_EQ(strip.first_row, next);
+      EXPECT_GE(strip.last_row, strip.first_row);
+      shortest = std::min(shortest, strip.last_row - strip.first_row + 1);
+      tallest = std::max(tallest, strip.last_row - strip.first_row + 1);
+      next = strip.last_row + 1;
+    }
+    if (!strips.empty()) {
+      EXPECT_EQ(next, c.rows + 1) << "every row, " << c.rows << " rows";
+      EXPECT_LE(tallest - shortest, 1) << c.rows << " rows";
+    }
+  }
+  EXPECT_EQ(plan_strips(7, 2), (std::vector<Strip>{{1, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+}
+
+TEST(JobLogTest, FinishedJobsWithHostAndOutcome) {
+  const std::string log =
+      "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"
+      "3\t:\t1797966570.415\t     0.773\t0\t116278\t0\t0\tpovray '+ia b.pov'\n"
+      "1\tssh -p 22 root@127.0.0.1\t1797966570.401\t     4.547\t274\t0\t255\t0\tpovray x\n"
+      "2\trender1\t1797966570.401\t     1.0\t274\t0\t0\t15\tpovray x\n"
+      "4\t:\t1797966571";  // still being written
+  std::vector<JobRecord> records = parse_job_log(log);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].seq, 3);
+  EXPECT_EQ(records[0].host, ":");
+  EXPECT_TRUE(records[0].succeeded());
+  EXPECT_EQ(records[1].host, "ssh -p 22 root@127.0.0.1");
+  EXPECT_EQ(records[1].exit_value, 255);
+  EXPECT_FALSE(records[1].succeeded());
+  EXPECT_EQ(records[2].signal, 15);
+  EXPECT_FALSE(records[2].succeeded());
+}
+
+using Words = std::vector<std::string>;
+
+TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
+  struct Case {
+    const char* name;
+    const char* options;  // as POV-Ray 3.7 gets them from the translation
+    const char* refusal;  // a word of it; null: spread
+    Words strip_arguments;
+    PictureFormat format;
+  };
+  const Case cases[] = {
+      {"a render", "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x", nullptr,
+       {"+iCHESS.POV", "+w320", "+h200", "+a0.3", "+q9", "+x", "+ft", "-d", "-p", "-c", "-v",
+        "+L/scenes"},
+       PictureFormat::tga},
+      {"dump written as PPM", "+iS.POV +oS.DMP +w16 +h8 -a +fp +v -d", nullptr,
+       {"+iS.POV", "+w16", "+h8", "-a", "+ft", "-d", "-p", "-c", "-v", "+L/scenes"},
+       PictureFormat::ppm},
+      {"a later size wins", "+iS.POV +oS.TGA +w16 +h8 +w32 +h4 +ft +ua", nullptr,
+       {"+iS.POV", "+w32", "+h4", "+ua", "+ft", "-d", "-p", "-c", "-v", "+L/scenes"},
+       PictureFormat::tga},
+      {"a preview", "+iS.POV +oS.TGA +w16 +h8 -a +q2 -f -v +d", "nothing", {}, PictureFormat::tga},
+      {"PNG", "+iS.POV +oS.PNG +w16 +h8 +fn", "TGA", {}, PictureFormat::tga},
+      {"compressed TGA", "+iS.POV +oS.TGA +w16 +h8 +fc", "TGA", {}, PictureFormat::tga},
+      {"16-bit PPM", "+iS.POV +oS.PPM +w16 +h8 +fp16", "bit depth", {}, PictureFormat::tga},
+      {"a part already", "+iS.POV +oS.TGA +w16 +h8 +ft +sr2", "part", {}, PictureFormat::tga},
+      {"an animation", "+iS.POV +oS.TGA +w16 +h8 +ft +kff4", "animation", {}, PictureFormat::tga},
+      {"an INI file", "+iS.POV +oS.TGA +w16 +h8 +ft MORE.INI", "switch", {}, PictureFormat::tga},
+      {"no size", "+iS.POV +oS.TGA +ft", "size", {}, PictureFormat::tga},
+      {"a size that is no number", "+iS.POV +oS.TGA +w1x +h8 +ft", "width", {}, PictureFormat::tga},
+      {"a scene elsewhere", "+isub/S.POV +oS.TGA +w16 +h8 +ft", "directory", {}, PictureFormat::tga},
+      {"a replacement string in the name", "+iS{#}.POV +oS.TGA +w16 +h8 +ft", "{", {},
+       PictureFormat::tga},
+  };
+  for (const Case& c : cases) {
+    Translation translation;
+    translation.arguments = split_options(c.options);
+    for (const std::string& word : translation.arguments)
+      if (word.rfind("+o", 0) == 0 && translation.arguments.end() ==
+                                          std::find(translation.arguments.begin(),
+                                                    translation.arguments.end(), "-f"))
+        translation.output_name = word.substr(2);
+    SpreadPlan plan = plan_spread(translation, "/scenes");
+    if (c.refusal) {
+      EXPECT_NE(plan.refusal.find(c.refusal), std::string::npos) << c.name << ": " << plan.refusal;
+      continue;
+    }
+    EXPECT_EQ(plan.refusal, "") << c.name;
+    EXPECT_EQ(plan.strip_arguments, c.strip_arguments) << c.name;
+    EXPECT_EQ(plan.format, c.format) << c.name;
+  }
+}
+
+TEST(SpreadPlanTest, DisplayAndPauseAreOffAndSaidSoOnce) {
+  Translation translation;
+  translation.arguments = split_options("+iS.POV +oS.TGA +w16 +h8 +ft +d +p");
+  translation.output_name = "S.TGA";
+  SpreadPlan plan = plan_spread(translation, "/scenes");
+  ASSERT_EQ(plan.notes.size(), 1u);
+  EXPECT_NE(plan.notes[0].find("-d -p"), std::string::npos) << plan.notes[0];
+  translation.arguments = split_options("+iS.POV +oS.TGA +w16 +h8 +ft -d -p");
+  EXPECT_TRUE(plan_spread(translation, "/scenes").notes.empty());
+}
+
+// A TGA file as POV-Ray writes one: 18-byte header, pixels, and a TGA 2.0 footer.
+std::string tga_file(int width, int height, int bytes_per_pixel, bool top_first,
+                     const std::vector<uint8_t>& pixels_top_first) {
+  std::string out(18, '\0');
+  out[2] = 2;
+  out[12] = static_cast<char>(width);
+  out[14] = static_cast<char>(height);
+  out[16] = static_cast<char>(bytes_per_pixel * 8);
+  out[17] = static_cast<char>((top_first ? 0x20 : 0) | (bytes_per_pixel == 4 ? 8 : 0));
+  const size_t row = size_t(width * bytes_per_pixel);
+  for (int r = 0; r < height; ++r) {
+    int from = top_first ? r : height - 1 - r;
+    out.append(reinterpret_cast<const char*>(&pixels_top_first[size_t(from) * row]), row);
+  }
+  out += std::string(8, '\0') + "TRUEVISION-XFILE." + '\0';
+  return out;
+}
+
+// Row r of every picture here has the value 10 * (r + 1) + column in every byte.
+std::vector<uint8_t> rows_pattern(int width, int first_row, int height, int bytes_per_pixel) {
+  std::vector<uint8_t> pixels;
+  for (int r = first_row; r < first_row + height; ++r)
+    for (int x = 0; x < width; ++x)
+      for (int b = 0; b < bytes_per_pixel; ++b) pixels.push_back(static_cast<uint8_t>(10 * (r + 1) + x));
+  return pixels;
+}
+
+TEST(TgaImageTest, BothRowOrdersReadTheSameAndWriteTopFirst) {
+  for (int bytes_per_pixel : {3, 4}) {
+    std::vector<uint8_t> pixels = rows_pattern(3, 0, 4, bytes_per_pixel);
+    for (bool top_first : {true, false}) {
+      Picture picture;
+      std::string error;
+      ASSERT_TRUE(parse_tga(tga_file(3, 4, bytes_per_pixel, top_first, pixels), picture, error))
+          << error;
+      EXPECT_EQ(picture.width, 3);
+      EXPECT_EQ(picture.height, 4);
+      EXPECT_EQ(picture.bytes_per_pixel, bytes_per_pixel);
+      EXPECT_EQ(picture.pixels, pixels) << "top first: " << top_first;
+      std::string written = tga_bytes(picture);
+      EXPECT_EQ(written, tga_file(3, 4, bytes_per_pixel, true, pixels).substr(0, written.size()));
+      Picture again;
+      ASSERT_TRUE(parse_tga(written, again, error)) << error;
+      EXPECT_EQ(again, picture);
+    }
+  }
+}
+
+TEST(TgaImageTest, WhatIsNotAnUncompressedTrueColourTgaIsRefused) {
+  std::string good = tga_file(2, 2, 3, true, rows_pattern(2, 0, 2, 3));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  std::string compressed = good, sixteen = good, colour_map = good, mirrored = good;
+  compressed[2] = 10;
+  sixteen[16] = 16;
+  colour_map[1] = 1;
+  mirrored[17] = 0x30;
+  const Case cases[] = {
+      {"a header cut short", good.substr(0, 10), "header"},
+      {"pixels cut short", good.substr(0, 18 + 2 * 2 * 3 - 1), "cut short"},
+      {"run-length compressed", compressed, "uncompressed"},
+      {"16 bits", sixteen, "uncompressed"},
+      {"a colour map", colour_map, "uncompressed"},
+      {"right to left", mirrored, "right-to-left"},
+  };
+  for (const Case& c : cases) {
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(parse_tga(c.bytes, picture, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(TgaImageTest, PpmIsRedGreenBlueWithoutAlpha) {
+  Picture picture{2, 1, 4, {1, 2, 3, 255, 4, 5, 6, 255}};
+  EXPECT_EQ(ppm_bytes(picture), std::string("P6\n2 1\n255\n\3\2\1\6\5\4"));
+}
+
+TEST(StripAssemblyTest, FullHeightStripsAndStripsOfTheirRowsAlonePutTogether) {
+  const int width = 3, height = 5;
+  std::vector<Strip> strips = plan_strips(height, 1);  // rows 1-2, 3-4, 5
+  StripAssembly assembly(width, height);
+  std::string error;
+  // POV-Ray's form: the full height, only the strip's rows rendered.
+  std::vector<uint8_t> full(size_t(width * height * 3), 0);
+  std::vector<uint8_t> first = rows_pattern(width, 0, 2, 3);
+  std::copy(first.begin(), first.end(), full.begin());
+  ASSERT_TRUE(assembly.add(strips[0], tga_file(width, height, 3, false, full), error)) << error;
+  // The strip's rows alone.
+  ASSERT_TRUE(assembly.add(strips[1], tga_file(width, 2, 3, true, rows_pattern(width, 2, 2, 3)), error))
+      << error;
+  std::vector<uint8_t> last(size_t(width * height * 3), 0);
+  std::vector<uint8_t> row5 = rows_pattern(width, 4, 1, 3);
+  std::copy(row5.begin(), row5.end(), last.begin() + 4 * width * 3);
+  ASSERT_TRUE(assembly.add(strips[2], tga_file(width, height, 3, true, last), error)) << error;
+  EXPECT_EQ(assembly.picture().pixels, rows_pattern(width, 0, height, 3));
+
+  StripAssembly wrong(width, height);
+  EXPECT_FALSE(wrong.add(strips[0], tga_file(width + 1, height, 3, true, std::vector<uint8_t>(size_t((width + 1) * height * 3))), error));
+  EXPECT_NE(error.find("rows 1-2"), std::string::npos) << error;
+  EXPECT_FALSE(wrong.add(strips[1], tga_file(width, 3, 3, true, rows_pattern(width, 0, 3, 3)), error));
+  ASSERT_TRUE(wrong.add(strips[0], tga_file(width, height, 3, true, rows_pattern(width, 0, height, 3)), error));
+  EXPECT_FALSE(wrong.add(strips[1], tga_file(width, height, 4, true, rows_pattern(width, 0, height, 4)), error));
+  EXPECT_NE(error.find("bits"), std::string::npos) << error;
+}
+
+// The working directory for one test, put back afterwards.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(SceneFilesTest, TheSceneAndTheFilesItNamesHereOrBelow) {
+  lmd_test::TempDrive drive("scene_files");
+  namespace fs = std::filesystem;
+  fs::create_directories(drive.work() / "inc");
+  std::ofstream(drive.work() / "SCENE.POV")
+      << "#include \"colors.inc\"\n"          // POV-Ray's own: on every host
+         "#include \"PARTS.INC\"\n"
+         "#include \"./inc/../PARTS.INC\"\n"   // the same file again
+         "#include \"../OUTSIDE.INC\"\n"       // outside: never sent
+         "#include \"/etc/hostname\"\n"        // absolute: never sent
+         "sphere { 0, 1 pigment { image_map { png \"inc/wood.png\" } } }\n"
+         "// \"no such file\" \"\n";
+  std::ofstream(drive.work() / "PARTS.INC") << "#include \"inc/more.inc\"\n";
+  std::ofstream(drive.work() / "inc" / "more.inc") << "#include \"PARTS.INC\"\n";  // a loop
+  std::ofstream(drive.work() / "inc" / "wood.png") << "\x89PNG";
+  std::ofstream(drive.root() / "OUTSIDE.INC") << "";
+  InDirectory here(drive.work());
+  EXPECT_EQ(scene_files("SCENE.POV"),
+            (std::vector<std::string>{"SCENE.POV", "PARTS.INC", "inc/wood.png", "inc/more.inc"}));
+  EXPECT_EQ(scene_files("MISSING.POV"), std::vector<std::string>{"MISSING.POV"});
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Renders spread over several hosts, end to end: the built adapter with the real POV-Ray
+// and the real GNU parallel, on this machine alone and with a second real host (an sshd of
+// our own on 127.0.0.1), against a plain single render of the same scene.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adapter/tga_image.h"
+#include "child_process.h"
+#include "local_sshd.h"
+#include "temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lmd_test::read_bytes;
+
+constexpr const char* EXAMPLE_SCENE = "/usr/share/povray-3.7/scenes/advanced/chess2.pov";
+
+// A scene of our own whose parts are in a file of its own directory, which must travel
+// with every strip.
+constexpr const char* OWN_SCENE =
+    "#version 3.7;\n"
+    "global_settings { assumed_gamma 1 }\n"
+    "#include \"colors.inc\"\n"
+    "#include \"PARTS.INC\"\n"
+    "camera { location <0, 2, -4> look_at <0, 0.5, 0> }\n"
+    "light_source { <3, 5, -4> color White }\n"
+    "object { Parts }\n";
+constexpr const char* OWN_PARTS =
+    "#declare Parts = union {\n"
+    "  plane { y, 0 pigment { checker Black White } }\n"
+    "  sphere { <0, 1, 0>, 1 pigment { color rgb <0.9, 0.2, 0.1> } finish { phong 1 } }\n"
+    "  box { <-2, 0, 1>, <-1, 1.5, 2> pigment { color rgb <0.1, 0.4, 0.9> } }\n"
+    "}\n";
+
+// A name POV-Ray 3.7 accepts (it refuses ; ' and ") and GNU parallel passes (no braces)
+// in which every shell would run something: each part would leave a file MARKn in the home
+// directory of whoever ran it.
+std::string hostile_name(const std::string& mark) {
+  return "a$(cd&&>" + mark + "1)`cd&&>" + mark + "2`&cd&&>" + mark + "3|x";
+}
+
+class SpreadRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"/usr/bin/povray", "/usr/bin/parallel", "/usr/bin/rsync"})
+      if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed";
+    fs::create_directories(tmp());
+    fs::create_directories(home());
+  }
+
+  fs::path tmp() const { return drive.root() / "tmp"; }
+  fs::path home() const { return drive.root() / "home"; }
+
+  void write_own_scene(const std::string& name) {
+    std::ofstream(drive.work() / name) << OWN_SCENE;
+    std::ofstream(drive.work() / "PARTS.INC") << OWN_PARTS;
+  }
+
+  lmd_test::ChildOutcome render(const std::string& option_file, const std::string& hosts) {
+    std::ofstream(drive.work() / "LMD.CFG") << option_file;
+    lmd_test::ChildOptions options;
+    options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+    options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+                         "HOME=" + home().string()};
+    if (!hosts.empty()) options.variables.push_back("LMD_RENDER_HOSTS=" + hosts);
+    options.directory = drive.work();
+    options.errors = drive.root() / "stderr.txt";
+    lmd_test::ChildProcess adapter(options);
+    return adapter.wait(std::chrono::seconds(100));
+  }
+
+  // The same scene rendered once, plainly, by POV-Ray itself.
+  adapter::Picture single_render(const std::string& scene, int width, int height) {
+    lmd_test::ChildOptions options;
+    options.argv = {"/usr/bin/povray", "+i" + scene, "+o" + (drive.root() / "single.tga").string(),
+                    "+w" + std::to_string(width), "+h" + std::to_string(height), "-a", "+q9",
+                    "+ft", "-d", "-p", "-v"};
+    options.directory = drive.work();
+    options.errors = drive.root() / "single.txt";
+    lmd_test::ChildProcess povray(options);
+    lmd_test::ChildOutcome outcome = povray.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(outcome.exited(0)) << outcome;
+    return picture(drive.root() / "single.tga");
+  }
+
+  static adapter::Picture picture(const fs::path& path) {
+    adapter::Picture result;
+    std::string error;
+    EXPECT_TRUE(adapter::parse_tga(read_bytes(path), result, error)) << path << ": " << error;
+    return result;
+  }
+
+  // No file the adapter or GNU parallel made is left in the temporary directory.
+  void expect_nothing_left() {
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp()))
+      ADD_FAILURE() << entry.path() << " was left behind";
+  }
+
+  void expect_nothing_ran(const std::string& mark) {
+    for (const fs::path& directory : {home(), fs::path("/root"), drive.work()})
+      for (const char* n : {"1", "2", "3"}) {
+        std::error_code ignored;
+        EXPECT_FALSE(fs::exists(directory / (mark + n), ignored))
+            << "a shell ran part of the scene's name in " << directory;
+      }
+  }
+
+  lmd_test::TempDrive drive{"spread"};
+};
+
+// Pixel for pixel; on a difference, where the first one is.
+void expect_same_pixels(const adapter::Picture& got, const adapter::Picture& single) {
+  ASSERT_EQ(got.width, single.width);
+  ASSERT_EQ(got.height, single.height);
+  ASSERT_EQ(got.bytes_per_pixel, single.bytes_per_pixel);
+  if (got.pixels == single.pixels) return;
+  for (size_t at = 0; at < got.pixels.size(); ++at)
+    if (got.pixels[at] != single.pixels[at]) {
+      size_t pixel = at / size_t(got.bytes_per_pixel);
+      ADD_FAILURE() << "first difference at row " << pixel / size_t(got.width) + 1 << ", column "
+                    << pixel % size_t(got.width) + 1;
+      return;
+    }
+}
+
+TEST_F(SpreadRenderTest, OnThisMachineAloneTheStripsMakeTheSinglePicture) {
+  fs::copy_file(EXAMPLE_SCENE, drive.work() / "CHESS.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iCHESS.POV +oCHESS.TGA +w160 +h120 -a +q9 +ft -v +d +b30 +c +p +x", ":");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("in 3 strips"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("(-d -p)"), std::string::npos) << outcome;
+  expect_same_pixels(picture(drive.work() / "CHESS.TGA"), single_render("CHESS.POV", 160, 120));
+  EXPECT_FALSE(fs::exists(drive.work() / "CHESS.TGA.tga"));
+  expect_nothing_left();
+}
+
+TEST_F(SpreadRenderTest, APictureOfFewerRowsThanSlotsHasOneStripARow) {
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w40 +h2 -a +q9 +ft -v -d +b30 +c -p +x", "4/:");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 2 strips: local 2"), std::string::npos) << outcome;
+  expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 40, 2));
+  expect_nothing_left();
+}
+
+TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.DMP +w64 +h48 -a +q9 +fd -v +d +b30 +c +p +x", "3/:");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 9 strips: local 9"), std::string::npos) << outcome;
+  adapter::Picture single = single_render("OWN.POV", 64, 48);
+  EXPECT_EQ(read_bytes(drive.work() / "OWN.DMP"), adapter::ppm_bytes(single));
+  expect_nothing_left();
+}
+
+TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
+  std::ofstream(drive.work() / "BROKEN.POV") << "sphere { 0, 1 pigment { colour Nowhere } }\n";
+  struct Case {
+    const char* name;
+    std::string hosts;
+    const char* host;  // named in the message
+  };
+  const Case cases[] = {
+      {"POV-Ray fails here", ":", "on local"},
+      {"the only host does not answer",
+       "1/ssh -p " + std::to_string(lmd_test::free_loopback_port()) +
+           " -o BatchMode=yes -o ConnectTimeout=5 root@127.0.0.1",
+       "on root@127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    lmd_test::ChildOutcome outcome =
+        render(" +iBROKEN.POV +oBROKEN.TGA +w32 +h24 -a +q9 +ft -v -d +b30 +c +p +x", c.hosts);
+    EXPECT_TRUE(outcome.exited(1)) << c.name << ": " << outcome;
+    // Which strip fails first depends on the order the jobs end in.
+    const size_t named = outcome.error_output.find(" could not be rendered " + std::string(c.host));
+    ASSERT_NE(named, std::string::npos) << c.name << ": " << outcome;
+    const size_t line = outcome.error_output.rfind('\n', named) + 1;
+    const std::string strip = "povray adapter: the strip of row";  // "row 5" or "rows 1-8"
+    EXPECT_EQ(outcome.error_output.compare(line, strip.size(), strip), 0)
+        << c.name << ": " << outcome;
+    EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA")) << c.name;
+    EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA.tga")) << c.name;
+    for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))
+      EXPECT_EQ(entry.path().filename().string().find("BROKEN.TGA"), std::string::npos)
+          << entry.path() << ": a half-made picture";
+    expect_nothing_left();
+  }
+}
+
+TEST_F(SpreadRenderTest, AHostileSceneNameRendersHereAndSpreadAndRunsNothing) {
+  const std::string mark = "lmd_ran_" + std::to_string(getpid()) + "_";
+  const std::string name = hostile_name(mark);
+  write_own_scene(name + ".POV");
+  adapter::Picture single = single_render(name + ".POV", 48, 36);
+  for (const char* hosts : {"", ":"}) {
+    lmd_test::ChildOutcome outcome = render(
+        " +i" + name + ".POV +o" + name + ".TGA +w48 +h36 -a +q9 +ft -v +d +b30 +c +p +x", hosts);
+    ASSERT_TRUE(outcome.exited(0)) << "hosts '" << hosts << "': " << outcome;
+    EXPECT_EQ(outcome.error_output.find("in 3 strips") != std::string::npos, *hosts != '\0')
+        << "hosts '" << hosts << "': " << outcome;
+    expect_same_pixels(picture(drive.work() / (name + ".TGA")), single);
+    fs::remove(drive.work() / (name + ".TGA"));
+  }
+  expect_nothing_ran(mark);
+  expect_nothing_left();
+}
+
+class SpreadOverSshTest : public SpreadRenderTest {
+ protected:
+  void SetUp() override {
+    SpreadRenderTest::SetUp();
+    if (IsSkipped()) return;
+    sshd_ = std::make_unique<lmd_test::LocalSshd>();
+    if (!sshd_->why_not().empty()) GTEST_SKIP() << "no second host: " << sshd_->why_not();
+  }
+  std::unique_ptr<lmd_test::LocalSshd> sshd_;
+};
+
+TEST_F(SpreadOverSshTest, ASecondRealHostRendersAndADeadOneIsWorkedAround) {
+  write_own_scene("OWN.POV");
+  // Nothing here: every strip is rendered over ssh, with PARTS.INC sent along, and the
+  // strips that the host that does not answer was given go to the other.
+  const std::string hosts =
+      "2/" + sshd_->login() + ",1/" + sshd_->login_to(lmd_test::free_loopback_port());
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w160 +h120 -a +q9 +ft -v +d +b30 +c +p +x", hosts);
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 9 strips: root@127.0.0.1 9"), std::string::npos)
+      << outcome;
+  expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 160, 120));
+  expect_nothing_left();
+}
+
+TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
+  const std::string mark = "lmd_ran_ssh_" + std::to_string(getpid()) + "_";
+  const std::string name = hostile_name(mark);
+  write_own_scene(name + ".POV");
+  lmd_test::ChildOutcome outcome = render(
+      " +i" + name + ".POV +o" + name + ".TGA +w48 +h36 -a +q9 +ft -v +d +b30 +c +p +x",
+      "1/" + sshd_->login());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 3 strips: root@127.0.0.1 3"), std::string::npos)
+      << outcome;
+  expect_same_pixels(picture(drive.work() / (name + ".TGA")), single_render(name + ".POV", 48, 36));
+  expect_nothing_ran(mark);
+  expect_nothing_left();
+}
+
+}  // namespace
