@@ -105,7 +105,10 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
   };
   for (const Case& k : cases) {
-    browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives(k.letters), k.floppies)};
+    // A click that wrongly chose a floppy meets its dialog: e gives up, so the test fails
+    // instead of waiting.
+    browse_test::ShellMachine shell{
+        browse_test::machine_setup(hard_drives(k.letters), k.floppies, "key e\n")};
     for (char letter : k.letters) fs::create_directories(shell.host(std::string(1, letter)));
     Browser browser(shell);
     EXPECT_EQ(lmd::has_two_floppies(), k.floppies == 2) << k.what;
@@ -123,7 +126,7 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
       const std::string label = lmd::drive_labels[position - 1];
       if (label == "A:" || label == "B:") continue;
       ASSERT_EQ(browser.click_drive(position), position) << k.what << " " << label;
-      EXPECT_EQ(lmd::getdisk() + 1, k.numbers[position - 1]) << k.what << " " << label;
+      EXPECT_EQ(lmd::getdisk(), label[0] - 'A') << k.what << " " << label;
       EXPECT_EQ(std::string(lmd::path_buffer), label + "\\") << k.what;
     }
   }
