@@ -116,6 +116,22 @@ TEST_F(DiskErrorDialogTest, TheMessageNamesTheErrorAndTheDrive) {
   }
 }
 
+TEST(DiskErrorTextTest, EachCodeHasItsText) {
+  const char* const texts[] = {
+      "write protect",        "unknown unit",       "drive not ready",
+      "unknown command",      "data error (CRC)",   "bad request",
+      "seek error",           "unknown media type", "sector not found",
+      "printer out of paper", "write fault",        "read fault",
+      "general failure",      "reserved",           "reserved",
+      "invalid disk change",
+  };
+  char scratch[12];
+  for (int code = 0; code < 16; ++code)
+    EXPECT_STREQ(lmd::disk_error_text(static_cast<uint8_t>(code), scratch, sizeof scratch),
+                 texts[code])
+        << code;
+}
+
 TEST_F(DiskErrorDialogTest, AWriteProtectErrorRaisedByDosIsShown) {
   EXPECT_EQ(shell.machine().drives().critical_errors().raise(2, pc::critical_code::WRITE_PROTECTED,
                                                              pc::DiskAccess::Write),
