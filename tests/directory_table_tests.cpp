@@ -213,7 +213,7 @@ TEST_F(DirectoryTableTest, AFullDirectoryStaysUsable) {
   lmd::scene_list = &list;
   lmd::change_directory("FULL");
   ASSERT_EQ(lmd::dir_count, lmd::DIR_MAX_ENTRIES);
-  EXPECT_EQ(list.item_count, lmd::DIR_MAX_ENTRIES);
+  ASSERT_EQ(list.item_count, lmd::DIR_MAX_ENTRIES);
   EXPECT_EQ(list.items[498], "\\.");
   EXPECT_EQ(list.items[499], "\\..");
   lmd::change_directory("..");
