@@ -96,7 +96,8 @@ void BM_DirectorySearchesOnly(benchmark::State& state) {
   for (auto _ : state) {
     int delivered = 0;
     lmd::ffblk found;
-    for (int done = lmd::findfirst("*", &found, lmd::FA_DIREC); done == 0; done = lmd::findnext(&found))
+    for (int done = lmd::findfirst("*", &found, lmd::FA_DIREC); done == 0;
+         done = lmd::findnext(&found))
       ++delivered;
     for (int done = lmd::findfirst(lmd::SCENE_MASK, &found, lmd::FA_ARCH); done == 0;
          done = lmd::findnext(&found))

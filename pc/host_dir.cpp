@@ -100,8 +100,8 @@ HostWriteRights write_rights_of(int dir_fd) {
   rights.uid = getuid();
   // access() drops or raises capabilities by the real uid unless this bit says otherwise.
   int securebits = prctl(PR_GET_SECUREBITS);
-  rights.decidable = mode_bits_decide(fs) && securebits >= 0 &&
-                     (securebits & SECBIT_NO_SETUID_FIXUP) == 0;
+  rights.decidable =
+      mode_bits_decide(fs) && securebits >= 0 && (securebits & SECBIT_NO_SETUID_FIXUP) == 0;
   rights.overrides = rights.uid == 0 && permitted_to_override_dac();
   return rights;
 }

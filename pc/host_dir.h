@@ -30,10 +30,10 @@ HostKind host_kind_of_dirent(unsigned char type);
 
 // What decides whether this process may write an entry of one directory.
 struct HostWriteRights {
-  bool decidable = false;  // a local file system whose permissions the mode bits tell
-  bool read_only = false;  // the directory's mount or file system
-  uid_t uid = 0;           // the real uid, which access() checks
-  bool overrides = false;  // real uid 0 with CAP_DAC_OVERRIDE: access() grants any write
+  bool decidable = false;      // a local file system whose permissions the mode bits tell
+  bool read_only = false;      // the directory's mount or file system
+  uid_t uid = 0;               // the real uid, which access() checks
+  bool overrides = false;      // real uid 0 with CAP_DAC_OVERRIDE: access() grants any write
   uid_t overflow_uid = 65534;  // what stat shows for an owner unmapped in this namespace
   gid_t overflow_gid = 65534;
   uint32_t dev_major = 0;  // the directory's device: an entry elsewhere is asked

@@ -233,7 +233,10 @@ TEST_F(DosSearchTest, LinksAreListedAsWhatTheyLeadTo) {
   const Case cases[] = {
       {"*.POV",
        0x20,
-       {{"SCENE2.Pov", 0x20}, {"pipe.pov", 0x20}, {"scene.pov", 0x20}, {"to_readme.pov", 0x21},
+       {{"SCENE2.Pov", 0x20},
+        {"pipe.pov", 0x20},
+        {"scene.pov", 0x20},
+        {"to_readme.pov", 0x21},
         {"to_scene.pov", 0x20}}},
       {"TO_*", 0x10, {{"to_sub", 0x10}}},
       {"TO_*", 0x00, {}},

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,9 @@ TEST(HostDirTest, KindFromDirentType) {
     HostKind kind;
   };
   const Case cases[] = {
-      {DT_DIR, HostKind::Directory}, {DT_REG, HostKind::File},     {DT_FIFO, HostKind::File},
-      {DT_SOCK, HostKind::File},     {DT_CHR, HostKind::File},     {DT_BLK, HostKind::File},
-      {DT_LNK, HostKind::Any},       {DT_UNKNOWN, HostKind::Any},  {DT_WHT, HostKind::Any},
+      {DT_DIR, HostKind::Directory}, {DT_REG, HostKind::File},    {DT_FIFO, HostKind::File},
+      {DT_SOCK, HostKind::File},     {DT_CHR, HostKind::File},    {DT_BLK, HostKind::File},
+      {DT_LNK, HostKind::Any},       {DT_UNKNOWN, HostKind::Any}, {DT_WHT, HostKind::Any},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pc::host_kind_of_dirent(c.type), c.kind) << static_cast<int>(c.type);
@@ -70,23 +73,20 @@ TEST(HostDirTest, WritableFromStatxOnlyWhereCertain) {
       {"root, nobody may write", root, S_IFREG | 0444, 0, 0, TOLD, 1, HostWritable::No},
       {"user, nobody may write", user, S_IFREG | 0444, 1000, 0, TOLD, 1, HostWritable::No},
       {"read-only mount", read_only, S_IFREG | 0644, 0, 0, TOLD, 1, HostWritable::No},
-      {"read-only mount, directory", read_only, S_IFDIR | 0777, 0, 0, TOLD, 1,
-       HostWritable::No},
+      {"read-only mount, directory", read_only, S_IFDIR | 0777, 0, 0, TOLD, 1, HostWritable::No},
       {"owner", user, S_IFREG | 0644, 1000, 0, TOLD, 1, HostWritable::Yes},
-      {"owner without the owner's bit", user, S_IFREG | 0466, 1000, 0, TOLD, 1,
-       HostWritable::No},
+      {"owner without the owner's bit", user, S_IFREG | 0466, 1000, 0, TOLD, 1, HostWritable::No},
       {"someone else's file", user, S_IFREG | 0666, 1001, 0, TOLD, 1, HostWritable::Ask},
       {"root without CAP_DAC_OVERRIDE, owner", capless_root, S_IFREG | 0644, 0, 0, TOLD, 1,
        HostWritable::Yes},
-      {"root without CAP_DAC_OVERRIDE, not owner", capless_root, S_IFREG | 0644, 1000, 0, TOLD,
-       1, HostWritable::Ask},
+      {"root without CAP_DAC_OVERRIDE, not owner", capless_root, S_IFREG | 0644, 1000, 0, TOLD, 1,
+       HostWritable::Ask},
       {"another file system", elsewhere, S_IFREG | 0644, 0, 0, TOLD, 1, HostWritable::Ask},
       {"another file system, nobody may write", elsewhere, S_IFREG | 0444, 0, 0, TOLD, 1,
        HostWritable::No},
       {"fifo", root, S_IFIFO | 0666, 0, 0, TOLD, 1, HostWritable::Ask},
       {"immutable", root, S_IFREG | 0644, 0, STATX_ATTR_IMMUTABLE, TOLD, 1, HostWritable::Ask},
-      {"mount point", root, S_IFDIR | 0755, 0, STATX_ATTR_MOUNT_ROOT, TOLD, 1,
-       HostWritable::Ask},
+      {"mount point", root, S_IFDIR | 0755, 0, STATX_ATTR_MOUNT_ROOT, TOLD, 1, HostWritable::Ask},
       {"attributes not told", root, S_IFREG | 0644, 0, 0, 0, 1, HostWritable::Ask},
       {"another device", root, S_IFREG | 0644, 0, 0, TOLD, 2, HostWritable::Ask},
       {"owner unmapped here", root, S_IFREG | 0644, 65534, 0, TOLD, 1, HostWritable::Ask},
@@ -210,9 +210,9 @@ TEST_F(HostDirectoryTest, LooksAtEntriesAsAStatAndAccessOfTheirPathDo) {
     bool writable;
   };
   const Case cases[] = {
-      {"rw.txt", false, true},    {"ro.txt", false, false},     {"none.txt", false, false},
-      {"to_file", false, true},   {"to_ro_file", false, false}, {"to_dir", true, true},
-      {"dir", true, true},        {"dir_ro", true, false},      {"pipe", false, true},
+      {"rw.txt", false, true},  {"ro.txt", false, false},     {"none.txt", false, false},
+      {"to_file", false, true}, {"to_ro_file", false, false}, {"to_dir", true, true},
+      {"dir", true, true},      {"dir_ro", true, false},      {"pipe", false, true},
   };
   for (const Case& c : cases) {
     pc::HostEntry entry;
@@ -274,6 +274,51 @@ TEST_F(HostDirectoryTest, AnotherUserGetsTheSameAnswersAsAccessGivesIt) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the user could not be changed";
+}
+
+// In a mount namespace of its own: read-only mount points inside a writable directory (one
+// of another file system, one a bind mount of the same), then the whole file system
+// read-only. access() says EROFS for files and directories,
+// not for a fifo.
+TEST_F(HostDirectoryTest, ReadOnlyMountsAnswerAsAccessDoes) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can mount";
+  tree.dir("m");
+  const std::string m = tree.path("m");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("lmd", m.c_str(), "tmpfs", 0, nullptr) != 0)
+      _exit(3);
+    std::ofstream(m + "/rw.txt") << "12345";
+    mkdir((m + "/dir").c_str(), 0755);
+    mkdir((m + "/ro_point").c_str(), 0755);
+    mkdir((m + "/ro_bind").c_str(), 0755);
+    if (mkfifo((m + "/pipe").c_str(), 0666) != 0 ||
+        mount("lmd", (m + "/ro_point").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0 ||
+        mount((m + "/dir").c_str(), (m + "/ro_bind").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, (m + "/ro_bind").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+              nullptr) != 0)
+      _exit(4);
+    size_t seen = 0;
+    bool agree = disagreements(m, seen).empty() && seen == 5;
+    pc::HostEntry point, bound;
+    bool point_read_only = pc::HostDirectory(m).stat("ro_point", point) && !point.writable &&
+                           pc::HostDirectory(m).stat("ro_bind", bound) && !bound.writable;
+    if (mount(nullptr, m.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(5);
+    bool agree_read_only = disagreements(m, seen).empty() && seen == 5;
+    pc::HostEntry file, pipe;
+    pc::HostDirectory host(m);
+    bool file_read_only = host.stat("rw.txt", file) && !file.writable;
+    bool pipe_writable = host.stat("pipe", pipe) && pipe.writable;
+    _exit(agree && point_read_only && agree_read_only && file_read_only && pipe_writable ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace of its own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "4, 5: the test's mounts failed";
 }
 
 }  // namespace
