@@ -1,6 +1,6 @@
 // How long it takes to list a crowded directory: 20,000 files of which 1,000 are scenes,
-// read into the table of 500 and sorted; and the sort on its own over tables that arrive
-// already in order, in reverse order and shuffled.
+// read into the table of 500 and sorted; one of 2,000 sub-directories; and the sort on its
+// own over tables that arrive already in order, in reverse order and shuffled.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,16 +24,25 @@ namespace fs = std::filesystem;
 
 constexpr int FILES = 20000;
 constexpr int SCENES = 1000;
+constexpr int SUB_DIRECTORIES = 2000;
+
+enum class Content { Files, SubDirectories };
 
 // A drive C: whose \BIG holds the files, on a headless machine in graphics mode.
 class CrowdedDrive {
  public:
-  CrowdedDrive()
+  explicit CrowdedDrive(Content content = Content::Files)
       : root_(fs::temp_directory_path() / ("lmd_scan_bench_" + std::to_string(getpid()))),
         scope_(config()) {
     fs::create_directories(root_ / "BIG");
     char name[32];
-    for (int i = 0; i < FILES; ++i) {
+    if (content == Content::SubDirectories) {
+      for (int i = 0; i < SUB_DIRECTORIES; ++i) {
+        std::snprintf(name, sizeof name, "D%05d", i);
+        fs::create_directory(root_ / "BIG" / name);
+      }
+    }
+    for (int i = 0; content == Content::Files && i < FILES; ++i) {
       std::snprintf(name, sizeof name, i % (FILES / SCENES) ? "F%05d.TXT" : "S%05d.POV", i);
       std::ofstream(root_ / "BIG" / name) << "x";
     }
@@ -70,13 +79,25 @@ void BM_ScanCrowdedDirectory(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanCrowdedDirectory)->Unit(benchmark::kMillisecond);
 
+// Each sub-directory is checked to lead nowhere outside the drive.
+void BM_ScanDirectoryOfSubDirectories(benchmark::State& state) {
+  CrowdedDrive drive(Content::SubDirectories);
+  for (auto _ : state) {
+    lmd::scan_directory(lmd::SCENE_MASK);
+    benchmark::DoNotOptimize(lmd::dir_count);
+  }
+  if (lmd::dir_count != lmd::DIR_MAX_ENTRIES) state.SkipWithError("the table is not full");
+}
+BENCHMARK(BM_ScanDirectoryOfSubDirectories)->Unit(benchmark::kMillisecond);
+
 // The two directory searches of a scan alone, without the table: what the DOS layer costs.
 void BM_DirectorySearchesOnly(benchmark::State& state) {
   CrowdedDrive drive;
   for (auto _ : state) {
     int delivered = 0;
     lmd::ffblk found;
-    for (int done = lmd::findfirst("*", &found, lmd::FA_DIREC); done == 0; done = lmd::findnext(&found))
+    for (int done = lmd::findfirst("*", &found, lmd::FA_DIREC); done == 0;
+         done = lmd::findnext(&found))
       ++delivered;
     for (int done = lmd::findfirst(lmd::SCENE_MASK, &found, lmd::FA_ARCH); done == 0;
          done = lmd::findnext(&found))

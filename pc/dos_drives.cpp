@@ -305,10 +305,13 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   // A sub-directory that could be seen but never entered (a link out of the drive, or one
   // whose DOS path would be too long) is left out.
   size_t here = join_dos_components(directories).size();
+  std::string root;
   std::erase_if(entries, [&](const DosFound& entry) {
     if (!(entry.attrib & dos_attrib::DIRECTORY) || is_dot_part(entry.name)) return false;
     if (here + (here ? 1 : 0) + entry.name.size() > DOS_DIR_MAX) return true;
-    return !inside_root(drive, host_join(host, entry.name));
+    // Resolved once: a directory of many sub-directories would resolve it for each.
+    if (root.empty()) root = host_real_path(host_root(drive));
+    return !host_path_within(root, host_real_path(host_join(host, entry.name)));
   });
   if (entries.empty()) return fail(DosError::NoMoreFiles);
   handle = searches_.start(std::move(entries));

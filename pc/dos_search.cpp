@@ -1,5 +1,7 @@
 #include "pc/dos_search.h"
 
+#include <algorithm>
+
 #include "pc/dos_file_time.h"
 #include "pc/dos_mask.h"
 #include "pc/dos_path.h"
@@ -9,9 +11,9 @@ namespace pc {
 
 namespace {
 
-uint8_t attributes_of(const HostEntry& entry, std::string_view name) {
-  uint8_t attrib = entry.directory ? dos_attrib::DIRECTORY : dos_attrib::ARCHIVE;
-  if (!entry.writable) attrib |= dos_attrib::READ_ONLY;
+uint8_t attributes_of(bool directory, bool writable, std::string_view name) {
+  uint8_t attrib = directory ? dos_attrib::DIRECTORY : dos_attrib::ARCHIVE;
+  if (!writable) attrib |= dos_attrib::READ_ONLY;
   if (!name.empty() && name.front() == '.') attrib |= dos_attrib::HIDDEN;
   return attrib;
 }
@@ -24,7 +26,7 @@ bool attribute_selected(uint8_t found, uint8_t wanted) {
 
 DosFound found_from(const HostEntry& entry, std::string name) {
   DosFound found;
-  found.attrib = attributes_of(entry, name);
+  found.attrib = attributes_of(entry.directory, entry.writable, name);
   DosFileTime stamp = dos_file_time(entry.mtime);
   found.time = stamp.time;
   found.date = stamp.date;
@@ -49,14 +51,26 @@ void add_dot_entries(const std::string& dir, std::string_view mask, uint8_t attr
 bool collect_search(const std::string& dir, SearchPlace place, std::string_view mask,
                     uint8_t attrib, size_t name_max, std::vector<DosFound>& found) {
   found.clear();
-  std::vector<HostEntry> entries;
-  if (!read_host_directory(dir, entries)) return false;
+  HostDirectory host(dir);
+  std::vector<HostListed> listed;
+  if (!host.list(listed)) return false;
   if (place == SearchPlace::SubDirectory) add_dot_entries(dir, mask, attrib, found);
-  for (HostEntry& entry : entries) {
-    if (entry.name.size() > name_max || !dos_spellable(entry.name)) continue;
-    if (!attribute_selected(attributes_of(entry, entry.name), attrib)) continue;
-    if (!dos_mask_matches(mask, entry.name)) continue;
-    found.push_back(found_from(entry, std::move(entry.name)));
+  // Names first, then what readdir told of the kind; only what is left is looked at.
+  std::erase_if(listed, [&](const HostListed& one) {
+    if (one.name.size() > name_max || !dos_spellable(one.name)) return true;
+    if (!dos_mask_matches(mask, one.name)) return true;
+    return one.kind != HostKind::Any &&
+           !attribute_selected(attributes_of(one.kind == HostKind::Directory, true, one.name),
+                               attrib);
+  });
+  std::sort(listed.begin(), listed.end(),
+            [](const HostListed& a, const HostListed& b) { return a.name < b.name; });
+  for (HostListed& one : listed) {
+    HostEntry entry;
+    if (!host.stat(one.name, entry)) continue;
+    if (!attribute_selected(attributes_of(entry.directory, entry.writable, one.name), attrib))
+      continue;
+    found.push_back(found_from(entry, std::move(one.name)));
   }
   return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Host directories as DOS reaches them: entries in byte order, names found
 // case-insensitively, and the checks that keep a path inside its drive's root.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +24,52 @@ struct HostEntry {
 
 enum class HostKind { Any, Directory, File };
 
-// The entries of `dir` in byte order of their names, without "." and "..". An entry whose
-// target cannot be looked at (a dangling link) is left out. False if `dir` cannot be read.
-bool read_host_directory(const std::string& dir, std::vector<HostEntry>& entries);
+// What readdir's d_type tells before any stat: Any where only a stat can say, as for a
+// link (its target decides) or a file system that does not fill it in.
+HostKind host_kind_of_dirent(unsigned char type);
+
+// What decides whether this process may write an entry of one directory.
+struct HostWriteRights {
+  bool decidable = false;      // a local file system whose permissions the mode bits tell
+  bool read_only = false;      // the directory's mount or file system
+  uid_t uid = 0;               // the real uid, which access() checks
+  bool overrides = false;      // real uid 0 with CAP_DAC_OVERRIDE: access() grants any write
+  uid_t overflow_uid = 65534;  // what stat shows for an owner unmapped in this namespace
+  gid_t overflow_gid = 65534;
+  uint32_t dev_major = 0;  // the directory's device: an entry elsewhere is asked
+  uint32_t dev_minor = 0;
+};
+
+enum class HostWritable { Yes, No, Ask };
+
+// What access(W_OK) would answer for the entry `info` of a directory with `rights`, where
+// the statx alone makes it certain; Ask where only the kernel can tell (ACLs, links, mount
+// points, immutable files, other file systems).
+HostWritable host_writable_from(const HostWriteRights& rights, const struct statx& info);
+
+struct HostListed {
+  std::string name;
+  HostKind kind = HostKind::Any;
+};
+
+// One open host directory: its names, and its entries looked at through its descriptor.
+class HostDirectory {
+ public:
+  explicit HostDirectory(const std::string& dir);
+  bool ok() const { return handle_ != nullptr; }
+  // The names, unsorted, without "." and ".."; false if the directory cannot be read.
+  bool list(std::vector<HostListed>& listed);
+  // What the entry `name` is (links followed); false if it cannot be looked at (a dangling
+  // link). The same answers as stat_host_entry of the joined path.
+  bool stat(const std::string& name, HostEntry& entry);
+
+ private:
+  struct Closer {
+    void operator()(DIR* dir) const { closedir(dir); }
+  };
+  std::unique_ptr<DIR, Closer> handle_;
+  HostWriteRights rights_;
+};
 
 // What `path` is (links followed); false if it is not there.
 bool stat_host_entry(const std::string& path, HostEntry& entry);

@@ -61,6 +61,18 @@ TEST_F(DirectoryTableTest, SubDirectoriesSortAmongScenesByByteOrder) {
   expect_path_shown("C:\\SUB");
 }
 
+// The directory search lists sub-directories only, the scene search normal files only: a
+// directory whose name ends in .POV is listed once, as a directory; hidden ones not at all.
+TEST_F(DirectoryTableTest, EachSearchListsOnlyItsOwnKind) {
+  fs::create_directories(c("SUB/DIR.POV"));
+  fs::create_directories(c("SUB/.HIDDEN"));
+  for (const char* name : {"lower.pov", ".SECRET.POV", "NOTES", "SCENE.POV.BAK"})
+    browse_test::make_file(c("SUB") / name);
+  enter("\\SUB");
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), (Entries{"\\.", "\\..", "\\DIR.POV", "lower.pov"}));
+}
+
 TEST_F(DirectoryTableTest, ARootListsNoDotEntries) {
   fs::create_directories(c("SCENES"));
   browse_test::make_file(c("A.POV"));
@@ -133,6 +145,8 @@ TEST_F(DirectoryTableTest, AtMostFiveHundredEntriesSubDirectoriesFirst) {
     }
     EXPECT_EQ(directories, k.listed_directories) << k.directories << " directories";
     EXPECT_EQ(scenes, k.listed_scenes) << k.scenes << " scenes";
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "\\.."), entries.end())
+        << k.directories << " directories: the way out is kept";
     enter("\\");
   }
 }
@@ -199,7 +213,7 @@ TEST_F(DirectoryTableTest, AFullDirectoryStaysUsable) {
   lmd::scene_list = &list;
   lmd::change_directory("FULL");
   ASSERT_EQ(lmd::dir_count, lmd::DIR_MAX_ENTRIES);
-  EXPECT_EQ(list.item_count, lmd::DIR_MAX_ENTRIES);
+  ASSERT_EQ(list.item_count, lmd::DIR_MAX_ENTRIES);
   EXPECT_EQ(list.items[498], "\\.");
   EXPECT_EQ(list.items[499], "\\..");
   lmd::change_directory("..");

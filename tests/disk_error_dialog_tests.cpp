@@ -25,6 +25,8 @@ using browse_test::Queued;
 
 constexpr browse_test::Region SCREEN{0, 0, 639, 479};
 
+void vector_found_at_start() {}
+
 class DiskErrorDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +65,7 @@ TEST_F(DiskErrorDialogTest, TheHandlerRecordsAndFailsTheCall) {
   };
   for (const Case& k : cases) {
     lmd::_osmajor = k.dos_major;
-    lmd::crit_error_recorded = 0;
+    lmd::crit_error_code = lmd::crit_error_drive = lmd::crit_error_recorded = 0;
     EXPECT_EQ(raise(3, pc::critical_code::GENERAL_FAILURE), k.answer)
         << "DOS " << int{k.dos_major};
     EXPECT_EQ(lmd::crit_error_code, pc::critical_code::GENERAL_FAILURE);
@@ -73,9 +75,10 @@ TEST_F(DiskErrorDialogTest, TheHandlerRecordsAndFailsTheCall) {
 }
 
 TEST_F(DiskErrorDialogTest, InstallingKeepsTheVectorItReplaces) {
-  lmd::InterruptHandler before = lmd::getvect(0x24);
+  lmd::setvect(0x24, vector_found_at_start);
   lmd::install_critical_error_handler();
-  EXPECT_EQ(lmd::old_int24_vector, before);
+  EXPECT_EQ(lmd::old_int24_vector, vector_found_at_start);
+  EXPECT_NE(lmd::getvect(0x24), vector_found_at_start);
   EXPECT_EQ(shell.machine().drives().critical_errors().program_handler(),
             lmd::critical_error_handler);
 }
@@ -111,6 +114,22 @@ TEST_F(DiskErrorDialogTest, TheMessageNamesTheErrorAndTheDrive) {
     EXPECT_EQ(lmd::crit_error_code, 0);
     EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_NONE) << k.message;
   }
+}
+
+TEST(DiskErrorTextTest, EachCodeHasItsText) {
+  const char* const texts[] = {
+      "write protect",        "unknown unit",       "drive not ready",
+      "unknown command",      "data error (CRC)",   "bad request",
+      "seek error",           "unknown media type", "sector not found",
+      "printer out of paper", "write fault",        "read fault",
+      "general failure",      "reserved",           "reserved",
+      "invalid disk change",
+  };
+  char scratch[12];
+  for (int code = 0; code < 16; ++code)
+    EXPECT_STREQ(lmd::disk_error_text(static_cast<uint8_t>(code), scratch, sizeof scratch),
+                 texts[code])
+        << code;
 }
 
 TEST_F(DiskErrorDialogTest, AWriteProtectErrorRaisedByDosIsShown) {
@@ -151,7 +170,7 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
       {"other keys",
        0,
        {key_event(27), key_event(13), key_event(' '), key_event('x'), key_event(0x144),
-        key_event(0), key_event('a')},
+        key_event(0x141), key_event(0x145), key_event(0), key_event('a')},
        lmd::DISK_ERROR_AGAIN,
        0},
       {"click on Error", 0, {mouse_event(LEFT, 240, 225), key_event('a')}, lmd::DISK_ERROR_GIVE_UP, 1},
@@ -166,7 +185,16 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
        {mouse_event(LEFT, 280, 240), key_event('a')},
        lmd::DISK_ERROR_GIVE_UP,
        1},
-      {"Again's corners", 0, {mouse_event(LEFT, 439, 240), key_event('e')}, lmd::DISK_ERROR_AGAIN, 1},
+      {"Again's corners",
+       0,
+       {mouse_event(LEFT, 359, 210), key_event('e')},
+       lmd::DISK_ERROR_AGAIN,
+       1},
+      {"Again's far corner",
+       0,
+       {mouse_event(LEFT, 439, 240), key_event('e')},
+       lmd::DISK_ERROR_AGAIN,
+       1},
       {"just outside the buttons",
        0,
        {mouse_event(LEFT, 199, 225), mouse_event(0, 199, 225), mouse_event(LEFT, 281, 240),
@@ -211,11 +239,21 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
   }
 }
 
-TEST_F(DiskErrorDialogTest, AClickThatAnswersKeepsTheLatch) {
-  record(2, 0);
-  browse_test::queue_events({mouse_event(1, 240, 225)});
-  EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_GIVE_UP);
-  EXPECT_EQ(lmd::press_latch, 1) << "the main loop must not act on the same press";
+// Unlike other buttons, the dialog's are neither flashed nor clicked.
+TEST_F(DiskErrorDialogTest, AClickThatAnswersKeepsTheLatchAndIsSilent) {
+  struct Case {
+    int16_t x, y, answer;
+  };
+  const Case cases[] = {{240, 225, lmd::DISK_ERROR_GIVE_UP}, {400, 225, lmd::DISK_ERROR_AGAIN}};
+  for (const Case& k : cases) {
+    record(2, 0);
+    lmd::press_latch = 0;
+    shell.machine().speaker().clear_log();
+    browse_test::queue_events({mouse_event(1, k.x, k.y)});
+    EXPECT_EQ(lmd::disk_error_dialog(), k.answer);
+    EXPECT_EQ(lmd::press_latch, 1) << "the main loop must not act on the same press";
+    EXPECT_TRUE(shell.machine().speaker().log().empty()) << k.x;
+  }
 }
 
 TEST_F(DiskErrorDialogTest, TheScreenUnderTheBoxComesBack) {

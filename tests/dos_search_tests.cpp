@@ -214,6 +214,45 @@ TEST_F(DosSearchTest, NamesTheProgramCannotHoldOrSpellAreLeftOut) {
       << "names longer than the record holds are skipped";
 }
 
+TEST_F(DosSearchTest, LinksAreListedAsWhatTheyLeadTo) {
+  tree.dir("outside");
+  ASSERT_EQ(symlink("Sub", tree.path("c/to_sub").c_str()), 0);
+  ASSERT_EQ(symlink("scene.pov", tree.path("c/to_scene.pov").c_str()), 0);
+  ASSERT_EQ(symlink("README", tree.path("c/to_readme.pov").c_str()), 0);
+  ASSERT_EQ(symlink("nothing.pov", tree.path("c/gone.pov").c_str()), 0);
+  ASSERT_EQ(symlink(tree.path("outside").c_str(), tree.path("c/out").c_str()), 0);
+  ASSERT_EQ(mkfifo(tree.path("c/pipe.pov").c_str(), 0644), 0);
+  tree.chmod("c/README", 0444);
+  tree.chmod("c/Sub/Deeper", 0555);
+  pc::MachineScope scope(config());
+  struct Case {
+    const char* pattern;
+    int attrib;
+    std::vector<Row> expected;
+  };
+  const Case cases[] = {
+      {"*.POV",
+       0x20,
+       {{"SCENE2.Pov", 0x20},
+        {"pipe.pov", 0x20},
+        {"scene.pov", 0x20},
+        {"to_readme.pov", 0x21},
+        {"to_scene.pov", 0x20}}},
+      {"TO_*", 0x10, {{"to_sub", 0x10}}},
+      {"TO_*", 0x00, {}},
+      {"OUT", 0x10, {}},  // cannot be entered: it leads out of the drive
+      {"SUB\\*.*", 0x10, {{".", 0x10}, {"..", 0x10}, {"Deeper", 0x11}, {"a.pov", 0x20}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Row> rows = search(c.pattern, c.attrib);
+    ASSERT_EQ(rows.size(), c.expected.size()) << c.pattern << " attrib " << c.attrib;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].name, c.expected[i].name) << c.pattern;
+      EXPECT_EQ(rows[i].attrib, c.expected[i].attrib) << c.pattern << " " << rows[i].name;
+    }
+  }
+}
+
 TEST_F(DosSearchTest, RecordsThatOutliveTheirSearch) {
   pc::MachineScope scope(config());
   lmd::ffblk done{};

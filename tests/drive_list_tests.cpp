@@ -105,7 +105,10 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
   };
   for (const Case& k : cases) {
-    browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives(k.letters), k.floppies)};
+    // A click that wrongly chose a floppy meets its dialog: e gives up, so the test fails
+    // instead of waiting.
+    browse_test::ShellMachine shell{
+        browse_test::machine_setup(hard_drives(k.letters), k.floppies, "key e\n")};
     for (char letter : k.letters) fs::create_directories(shell.host(std::string(1, letter)));
     Browser browser(shell);
     EXPECT_EQ(lmd::has_two_floppies(), k.floppies == 2) << k.what;
@@ -123,9 +126,26 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
       const std::string label = lmd::drive_labels[position - 1];
       if (label == "A:" || label == "B:") continue;
       ASSERT_EQ(browser.click_drive(position), position) << k.what << " " << label;
-      EXPECT_EQ(lmd::getdisk() + 1, k.numbers[position - 1]) << k.what << " " << label;
+      EXPECT_EQ(lmd::getdisk(), label[0] - 'A') << k.what << " " << label;
       EXPECT_EQ(std::string(lmd::path_buffer), label + "\\") << k.what;
     }
+  }
+}
+
+// Only bits 6-7 of the low byte count: bit 0 (floppies present) and the high byte do not.
+TEST(DriveListTest, TwoFloppiesFromTheEquipmentWord) {
+  struct Case {
+    uint16_t equipment;
+    bool two;
+  };
+  const Case cases[] = {
+      {0x0021, false}, {0x0061, true}, {0x00A1, true},  {0x00E1, true},
+      {0x0040, true},  {0x0080, true}, {0x0001, false}, {0xFF3F, false},
+  };
+  browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives("C"))};
+  for (const Case& k : cases) {
+    shell.machine().bda().set_word(pc::bda::EQUIPMENT_WORD, k.equipment);
+    EXPECT_EQ(lmd::has_two_floppies(), k.two) << std::hex << k.equipment;
   }
 }
 
@@ -140,7 +160,14 @@ TEST(DriveListTest, TheGroupSitsBesideThePathDisplay) {
   EXPECT_EQ(lmd::drive_group->y2, 165);
   for (int16_t i = 0; i < lmd::drive_count; ++i)
     EXPECT_EQ(lmd::drive_group->option_buttons[i]->label, lmd::drive_labels[i]);
-  // Drawn: the first button's face is the normal colour.
+  // Drawn in its look: centred engraved labels in black on grey buttons, none selected.
+  const browse_test::Region group{280, 125, 455, 165};
+  const std::vector<uint8_t> shown = browse_test::pixels_of(shell.vga(), group);
+  const char* const expected_labels[] = {"A:", "C:", "D:"};
+  lmd::RadioGroup reference(nullptr, 280, 125, 455, 165, 3, 7, expected_labels, lmd::PLACE_CENTER,
+                            1, 4, 7, 0);
+  reference.draw();
+  EXPECT_EQ(shown, browse_test::pixels_of(shell.vga(), group));
 }
 
 TEST(DriveListTest, ChangingDriveListsItsCurrentDirectory) {
@@ -273,6 +300,29 @@ TEST_F(DriveProbeTest, TheHeldPressDoesNotActInTheDialog) {
   EXPECT_EQ(shell.machine().drives().critical_errors().raised_count(), raised_before + 2)
       << "the new click chose Again, then e gave up";
   EXPECT_EQ(lmd::getdisk(), 2);
+}
+
+// The disk is taken out of the current drive: the scan goes on with what it gets, the path
+// keeps its text, and the error waits for the next change of drive.
+TEST_F(DriveProbeTest, AScanOfADriveNoLongerReady) {
+  browse_test::ShellMachine shell{setup("key e\n")};
+  prepare(shell);
+  fs::create_directories(shell.host("floppy"));
+  browse_test::make_file(shell.host("floppy/DISK.POV"));
+  Browser browser(shell);
+  browser.click_drive(1);
+  ASSERT_EQ(lmd::getdisk(), 0);
+  ASSERT_EQ(browser.listed(), Strings{"DISK.POV"});
+  fs::remove_all(shell.host("floppy"));
+  lmd::change_directory("\\");
+  EXPECT_STREQ(lmd::path_buffer, "A:\\");
+  EXPECT_EQ(table(), Strings{});
+  EXPECT_EQ(browser.listed(), Strings{});
+  EXPECT_EQ(lmd::crit_error_recorded, 1);
+  EXPECT_EQ(lmd::crit_error_drive, 0);
+  browser.click_drive(2);
+  EXPECT_STREQ(lmd::disk_error_message, "Error: drive not ready on drive A:");
+  EXPECT_EQ(lmd::getdisk(), 0) << "given up: still on A:";
 }
 
 // An error met by a scan and not yet shown is reported by the next change of drive,

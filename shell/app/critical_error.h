@@ -12,7 +12,8 @@ extern uint8_t crit_error_drive;  // 0 = A:
 extern uint8_t crit_error_recorded;
 
 // Stores code (low byte of errval) and drive (AL of ax), then fails the call: hardresume
-// with 3 on DOS 3 or later, else hardretn with 0. Never returns normally.
+// with 3 on DOS 3 or later, else hardretn with 0. Its answer is the one given there, so
+// what it returns afterwards is not used.
 int critical_error_handler(int errval, int ax, int bp, int si);
 
 // Start-up, after the screen is drawn and before the first directory scan: keeps the

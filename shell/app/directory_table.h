@@ -15,8 +15,9 @@ extern int16_t dir_count;
 // The text path_display shows: the current drive and directory.
 extern char path_buffer[PATH_BUFFER_SIZE];
 
-// Re-reads the current directory: sub-directories first, then the files matching `mask`,
-// until the table is full; then sorts them and shows the current path in path_display.
+// Shows the current path in path_display, then re-reads the current directory:
+// sub-directories first, then the files matching `mask`, until the table is full; then
+// sorts them. When the path cannot be had, the previous one is shown again.
 // Called once at start-up with SCENE_MASK before the scene list is built, and by
 // change_directory. Names that could not be chosen whole (a scene name that does not fit
 // the settings' name buffers, a sub-directory entry that does not fit one) are left out.
