@@ -162,6 +162,16 @@ TEST_F(DirectoryTableTest, NamesThatCouldNotBeChosenWholeAreNotListed) {
   EXPECT_EQ(table(), (Entries{fits, "\\" + deep}));
 }
 
+// Only what LMD.CFG can carry as one switch is offered as a scene; sub-directories may hold
+// blanks, since LMD.CFG names the scene relative to the directory it lies in.
+TEST_F(DirectoryTableTest, ScenesWhoseNamesWouldSplitTheOptionLineAreNotListed) {
+  for (const char* name : {"MY SCENE.POV", "TAB\tX.POV", "A+B.POV", "X -ooops.POV", "DEL\x7f.POV"})
+    browse_test::make_file(c(name));
+  fs::create_directories(c("OLD ONES"));
+  lmd::scan_directory(lmd::SCENE_MASK);
+  EXPECT_EQ(table(), (Entries{"A+B.POV", "\\OLD ONES"}));
+}
+
 TEST_F(DirectoryTableTest, ChangeDirectoryReloadsTheListAtItsTop) {
   fs::create_directories(c("SUB"));
   browse_test::make_file(c("SUB/CHESS.POV"));

@@ -30,6 +30,14 @@ bool add_entry(const char* prefix, const char* name) {
 
 bool table_full() { return dir_count >= DIR_MAX_ENTRIES; }
 
+// LMD.CFG separates its switches by blanks, so a scene named with a blank or a control
+// byte would reach POV-Ray as pieces of a name and switches of its own making.
+bool fits_option_line(const char* name) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+    if (*c <= ' ' || *c == 0x7F) return false;
+  return true;
+}
+
 }  // namespace
 
 char* dir_entries[DIR_MAX_ENTRIES] = {};
@@ -57,7 +65,7 @@ void scan_directory(const char* mask) {
   }
   done = findfirst(mask, &found, FA_ARCH);
   for (; done == 0 && !table_full(); done = findnext(&found)) {
-    if (!add_entry("", found.ff_name)) break;
+    if (fits_option_line(found.ff_name) && !add_entry("", found.ff_name)) break;
   }
   sort_entries(0, static_cast<int16_t>(dir_count - 1));
 }
