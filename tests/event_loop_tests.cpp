@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/app/critical_error.h"
 #include "shell/app/option_file.h"
@@ -242,6 +243,55 @@ TEST_F(EventLoopTest, NumbersTypedAfterXAndY) {
   EXPECT_STREQ(lmd::render_settings.height_text, "1234568");
 }
 
+// What the speaker had sounded when the first key of a line entry arrived.
+std::vector<unsigned> heard_at_key;
+lmd::InterruptHandler entry_keyboard = nullptr;
+std::vector<unsigned> tones_heard() {
+  std::vector<unsigned> heard;
+  for (const pc::Tone& tone : pc::machine().speaker().log()) heard.push_back(tone.hz);
+  return heard;
+}
+void note_tones_then_key() {
+  if (heard_at_key.empty()) heard_at_key = tones_heard();
+  entry_keyboard();
+}
+
+class SmallButtonTest : public EventLoopTest {
+ protected:
+  // One Enter for each line entry, delivered when the entry waits for it.
+  pc::MachineConfig config() const override {
+    pc::MachineConfig config = EventLoopTest::config();
+    config.script = pc::parse_input_script("key Enter\nkey Enter\nkey Enter\nkey Enter\n").steps;
+    return config;
+  }
+};
+
+TEST_F(SmallButtonTest, EachFlashesBeforeItsAction) {
+  const std::vector<unsigned> flash = {500, 0, 400, 0};
+  struct Case {
+    const char* name;
+    Point at;
+    bool entry;  // else a change of directory
+  };
+  const Case cases[] = {
+      {"I", SCENE_BUTTON, true},  {"O", OUTPUT_BUTTON, true}, {"X", WIDTH_BUTTON, true},
+      {"Y", HEIGHT_BUTTON, true}, {"\\", ROOT_BUTTON, false}, {"..", PARENT_BUTTON, false},
+  };
+  entry_keyboard = lmd::getvect(0x09);
+  lmd::setvect(0x09, note_tones_then_key);
+  for (const Case& c : cases) {
+    machine().speaker().clear_log();
+    heard_at_key.clear();
+    click_at(c.at);
+    EXPECT_EQ(tones_heard(), flash) << c.name;
+    if (c.entry) {
+      EXPECT_EQ(heard_at_key, flash) << c.name << ": flashed before the entry took a key";
+    }
+  }
+  lmd::setvect(0x09, entry_keyboard);
+  EXPECT_EQ(path_shown(), "C:\\");
+}
+
 TEST_F(EventLoopTest, KeysWithoutABindingDoNothing) {
   ScreenArea before = read_area(vga(), 0, 0, 639, 479);
   for (uint16_t code : {uint16_t{'a'}, uint16_t{'E'}, uint16_t{'0'}, uint16_t{' '}, uint16_t{9},
@@ -354,6 +404,42 @@ TEST_F(NotReadyDriveTest, GiveUpThenAgainAfterTheDiskIsIn) {
   lmd::TextField message(nullptr, 155, 155, 484, 200, 1, lmd::RED, lmd::YELLOW);
   message.show_text("Error: drive not ready on drive A:");
   EXPECT_EQ(read_area(vga(), 155, 155, 484, 200), dialog_seen);
+}
+
+// The user closes the window at the moment a key arrives in the dialog or the notice.
+void close_on_key() { pc::machine().close_requested(); }
+// Checked at process exit: the run ended as Esc ends it.
+void check_quit_as_esc() {
+  char cwd[80] = "";
+  bool ok = lmd::input_queue == nullptr && !pc::machine().in_graphics() &&
+            lmd::getcwd(cwd, sizeof cwd) && std::strcmp(cwd, "C:\\WORK") == 0;
+  if (!ok) std::_Exit(95);
+}
+
+class WindowCloseTest : public DriveChangeTest {
+ protected:
+  std::string script() const override { return "key a\n"; }
+};
+using WindowCloseDeathTest = WindowCloseTest;
+
+TEST_F(WindowCloseDeathTest, ClosingTheWindowInTheDiskDialogOrTheNoticeQuits) {
+  fs::create_directory(drive.option_file());
+  // A click on the A: that is not ready opens the dialog; F10 with no file to write the notice.
+  for (bool notice : {false, true}) {
+    EXPECT_EXIT(
+        {
+          std::atexit(check_quit_as_esc);
+          lmd::chdir("\\OLD");
+          lmd::setvect(0x09, close_on_key);
+          if (notice)
+            press_key(0x144);
+          else
+            click_at(drive_entry(1));
+          std::_Exit(94);  // neither may return
+        },
+        testing::ExitedWithCode(0), "")
+        << (notice ? "notice" : "disk error dialog");
+  }
 }
 
 // What the speaker sounded by the time the process ends, checked after exit_shell.
