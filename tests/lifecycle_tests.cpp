@@ -12,8 +12,8 @@
 #include "shell/app/browsing.h"
 #include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"
-#include "shell/app/main_screen.h"
 #include "shell/app/lifecycle.h"
+#include "shell/app/main_screen.h"
 #include "shell/app/option_file.h"
 #include "shell/app/render_settings.h"
 #include "shell/input/event_queue.h"
@@ -114,9 +114,11 @@ TEST_F(LifecycleDeathTest, EscTypedBeforeTheLoopRunsEndsTheShell) {
 
 // Checked at process exit, after exit_shell has put everything back.
 lmd::InterruptHandler expected_keyboard_vector = nullptr;
+lmd::InterruptHandler expected_critical_error_vector = nullptr;
 void check_everything_put_back() {
   char cwd[80] = "";
-  bool ok = lmd::getvect(0x09) == expected_keyboard_vector && lmd::input_queue == nullptr &&
+  bool ok = lmd::getvect(0x09) == expected_keyboard_vector &&
+            lmd::getvect(0x24) == expected_critical_error_vector && lmd::input_queue == nullptr &&
             lmd::input_mouse == nullptr && !pc::machine().in_graphics() &&
             lmd::getcwd(cwd, sizeof cwd) && std::strcmp(cwd, "C:\\WORK") == 0;
   if (!ok) std::_Exit(99);
@@ -128,6 +130,7 @@ TEST_F(LifecycleDeathTest, QuitAndWindowClosePutBackTheStartDirectoryHooksAndGra
   for (End end : {End::Esc, End::WindowClosed}) {
     EXPECT_EXIT(
         {
+          expected_critical_error_vector = lmd::getvect(0x24);
           lmd::start_shell();
           expected_keyboard_vector = bios_keyboard;
           std::atexit(check_everything_put_back);
@@ -167,10 +170,12 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
     int exit_code;
     int drive;
     const char* directory;
+    bool start_directory_gone = false;
   };
   const Case cases[] = {
       {"Esc", pc::make::ESC, 0, 2, "C:\\WORK"},
       {"F10", pc::make::F10, 1, 3, "D:\\SUB"},
+      {"Esc, the start directory gone: its drive's root", pc::make::ESC, 0, 2, "C:\\", true},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(
@@ -180,6 +185,7 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
           expected_drive = c.drive;
           expected_directory = c.directory;
           std::atexit(check_drive_and_directory);
+          if (c.start_directory_gone) std::filesystem::remove_all(c_drive.work());
           lmd::setdisk(3);
           lmd::chdir("\\SUB");
           scope->scan_code(c.make);
@@ -188,6 +194,7 @@ TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserB
         },
         testing::ExitedWithCode(c.exit_code), "")
         << c.name;
+    std::filesystem::create_directories(c_drive.work());
   }
   EXPECT_EQ(read_bytes(d_drive.root() / "SUB" / "LMD.CFG"), DEFAULT_LINE)
       << "render writes the option file where the user browsed to";
