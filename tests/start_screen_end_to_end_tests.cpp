@@ -265,6 +265,31 @@ TEST(StartScreenEndToEndTest, TheScreenshotMatchesTheLayout) {
                                 << t.top << ")-(" << t.right << ", " << t.bottom << ")";
   }
 
+  // Which of a label's two colours lies on top, inside the button's one-pixel edge: an
+  // engraved label in black over a white line, a plain one in white over a black shadow.
+  struct Label {
+    const char* what;
+    int x1, y1, x2, y2;
+    bool engraved;
+  };
+  const Label labels[] = {
+      {"I", 281, 69, 299, 88, true},          {"O", 281, 97, 299, 115, true},
+      {"root \\", 231, 126, 249, 143, true},  {"parent ..", 231, 147, 249, 164, true},
+      {"X", 31, 211, 44, 224, true},          {"Y", 31, 236, 44, 249, true},
+      {"drive A:", 281, 126, 298, 164, true}, {"title", 7, 7, 630, 32, false},
+      {"render", 491, 261, 617, 317, false},  {"preview", 491, 331, 617, 387, false},
+      {"exit", 491, 401, 617, 455, false},
+  };
+  for (const Label& l : labels) {
+    Box white = ink(png, l.x1, l.y1, l.x2, l.y2, 15);
+    Box black = ink(png, l.x1, l.y1, l.x2, l.y2, 0);
+    const Box& top = l.engraved ? black : white;
+    const Box& under = l.engraved ? white : black;
+    ASSERT_FALSE(top.empty()) << l.what;
+    EXPECT_EQ(under.right - top.right, 1) << l.what << ": " << top << " over " << under;
+    EXPECT_EQ(under.bottom - top.bottom, 1) << l.what << ": " << top << " over " << under;
+  }
+
   // "Tandor" in the stroked font, centred on (550, 70), over a black copy 5 pixels right
   // and down of it.
   Box yellow = ink(png, 475, 40, 628, 112, 14);
