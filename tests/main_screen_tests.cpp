@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "graphics_fixture.h"
 #include "shell/app/main_screen.h"
@@ -69,6 +70,35 @@ TEST_F(MainScreenBuildTest, OptionGroupsFillTheirRectanglesWithTheTablesLabels) 
     EXPECT_EQ(g.group.selected_color, lmd::RED);
     EXPECT_EQ(g.group.normal_color, lmd::LIGHTGRAY);
   }
+}
+
+TEST_F(MainScreenBuildTest, TheYellowTandorLiesOverItsBlackCopy) {
+  lmd::build_static_screen();
+  lmd::draw_static_screen();
+  std::vector<uint8_t> shown;
+  for (int y = 40; y <= 112; ++y)
+    for (int x = 475; x <= 628; ++x) shown.push_back(at(x, y));
+  // The strokes of each copy, found by drawing it again in a colour the panel lacks.
+  lmd::settextjustify(lmd::CENTER_TEXT, lmd::CENTER_TEXT);
+  lmd::settextstyle(lmd::GOTHIC_FONT, lmd::HORIZ_DIR, 4);
+  lmd::setcolor(lmd::BLUE);
+  lmd::outtextxy(555, 75, "Tandor");
+  lmd::setcolor(lmd::GREEN);
+  lmd::outtextxy(550, 70, "Tandor");
+  int yellow = 0, black = 0;
+  size_t i = 0;
+  for (int y = 40; y <= 112; ++y)
+    for (int x = 475; x <= 628; ++x, ++i) {
+      if (at(x, y) == lmd::GREEN) {
+        EXPECT_EQ(shown[i], lmd::YELLOW) << x << ", " << y;
+        ++yellow;
+      } else if (at(x, y) == lmd::BLUE) {
+        EXPECT_EQ(shown[i], lmd::BLACK) << x << ", " << y;
+        ++black;
+      }
+    }
+  EXPECT_GT(yellow, 100);
+  EXPECT_GT(black, 20) << "the shadow shows beside the strokes";
 }
 
 class MainScreenListTest : public test::ShellTest {
