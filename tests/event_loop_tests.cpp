@@ -423,13 +423,13 @@ class WindowCloseTest : public DriveChangeTest {
 using WindowCloseDeathTest = WindowCloseTest;
 
 TEST_F(WindowCloseDeathTest, ClosingTheWindowInTheDiskDialogOrTheNoticeQuits) {
-  fs::create_directory(drive.option_file());
+  fs::create_directory(drive.work() / "OLD" / "LMD.CFG");
   // A click on the A: that is not ready opens the dialog; F10 with no file to write the notice.
   for (bool notice : {false, true}) {
     EXPECT_EXIT(
         {
           std::atexit(check_quit_as_esc);
-          lmd::chdir("\\OLD");
+          if (lmd::chdir("OLD") != 0) std::_Exit(93);
           lmd::setvect(0x09, close_on_key);
           if (notice)
             press_key(0x144);
