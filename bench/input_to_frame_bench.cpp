@@ -207,8 +207,8 @@ void BM_ClickToFrame(benchmark::State& state) {
       [](uint64_t n) { push_click(100, row_y(n)); });
 }
 
-// The same click with the pointer moving onto the row with it: the frame of the moved
-// pointer is presented first, and the click's frame then waits for the next refresh.
+// The same click with the pointer moving onto the row with it: the moved pointer must be
+// presented with the click's frame, not in a frame of its own that takes the refresh slot.
 void BM_MoveAndClickToFrame(benchmark::State& state) {
   run(state, nothing, [](uint64_t n) { push_click(100, row_y(n)); });
 }

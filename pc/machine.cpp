@@ -138,22 +138,26 @@ Machine::~Machine() = default;
 bool Machine::enter_graphics(std::string& error) {
   if (display_) return true;
   if (config_.video == VideoMode::Headless) {
-    display_ = std::make_unique<HeadlessDisplay>();
-  } else {
-    display_ = open_sdl_window(config_.scale, speaker_, error);
-    if (!display_) return false;
+    enter_graphics(std::make_unique<HeadlessDisplay>());
+    return true;
   }
+  std::unique_ptr<Display> window = open_sdl_window(config_.scale, speaker_, error);
+  if (!window) return false;
+  enter_graphics(std::move(window));
+  return true;
+}
+
+void Machine::enter_graphics(std::unique_ptr<Display> display) {
+  display_ = std::move(display);
   vga_.reset_palette();
   vga_.clear();
   vga_.set_refresh(true);
   presented_generation_ = 0;
   pointer_dirty_ = true;
-  return true;
 }
 
 void Machine::leave_graphics() {
   display_.reset();
-  present_pending_ = false;
   vga_.reset_palette();
 }
 
@@ -178,17 +182,20 @@ void Machine::set_vector(int number, InterruptHandler handler) {
 }
 
 void Machine::scan_code(uint8_t code) {
+  ++host_inputs_;
   port60_ = code;
   timer_.update();
   vectors_.raise(vec::KEYBOARD);
 }
 
 void Machine::mouse_moved(int x, int y) {
+  ++host_inputs_;
   timer_.update();
   mouse_.host_moved(x, y);
 }
 
 void Machine::mouse_button(MouseButton button, bool down) {
+  ++host_inputs_;
   timer_.update();
   mouse_.host_button(button, down);
 }
@@ -221,39 +228,47 @@ void Machine::advance_time_us(uint64_t us) {
   if (target > now) timer_.advance_us(target - now);
 }
 
-void Machine::present_if_due() {
-  if (!display_) return;
+bool Machine::frame_unpresented() {
   if (mouse_.take_pointer_changed()) pointer_dirty_ = true;
-  if (vga_.generation() == presented_generation_ && !pointer_dirty_) {
-    present_pending_ = false;
-    return;
-  }
+  return vga_.generation() != presented_generation_ || pointer_dirty_;
+}
+
+void Machine::present_if_due() {
+  if (!display_ || !frame_unpresented()) return;
   uint64_t now = steady_us();
-  if (now - last_present_us_ < display_->refresh_interval_us()) {
-    present_pending_ = true;
-    return;
-  }
+  if (now - last_present_us_ < display_->refresh_interval_us()) return;
   PointerState pointer{mouse_.pointer_shown(), mouse_.x(), mouse_.y()};
   display_->present(vga_, pointer);
   presented_generation_ = vga_.generation();
   pointer_dirty_ = false;
-  present_pending_ = false;
   last_present_us_ = now;
 }
 
+uint64_t Machine::us_to_present() {
+  if (!display_ || !frame_unpresented()) return UINT64_MAX;
+  uint64_t since = steady_us() - last_present_us_;
+  uint64_t interval = display_->refresh_interval_us();
+  return since < interval ? interval - since : 0;
+}
+
+// Presenting before the input goes in keeps a frame of the moved pointer over the old
+// picture from taking the refresh slot that the program's answer to the input needs.
 void Machine::service() {
   timer_.update();
+  present_if_due();
   if (interrupt_signal.exchange(false)) vectors_.raise(vec::CTRL_C);
   if (dos_break_) {
     dos_break_ = false;
     vectors_.raise(vec::CTRL_C);
   }
   if (display_) display_->poll_input(*this);
-  present_if_due();
 }
 
 void Machine::idle() {
+  uint64_t inputs = host_inputs_;
   service();
+  // Input that came while the program worked is for it to act on now, not after a tick.
+  if (host_inputs_ != inputs) return;
   if (script_) {
     if (!script_->deliver_next(*this)) {
       std::fprintf(stderr, "%s: the input script is used up while the program waits for input\n",
@@ -270,12 +285,7 @@ void Machine::idle() {
   if (timer_.mode() == TimeMode::Virtual) {
     advance_time_us(timer_.us_to_next_tick());
   } else {
-    uint64_t timeout = timer_.us_to_next_tick();
-    if (present_pending_) {
-      uint64_t since = steady_us() - last_present_us_;
-      uint64_t interval = display_->refresh_interval_us();
-      timeout = std::min(timeout, since < interval ? interval - since : 0);
-    }
+    uint64_t timeout = std::min(timer_.us_to_next_tick(), us_to_present());
     if (display_)
       display_->wait_input(timeout);
     else
@@ -295,7 +305,8 @@ void Machine::delay_ms(unsigned ms) {
     service();
     uint64_t now = steady_us();
     if (now >= deadline) break;
-    uint64_t wait = std::min<uint64_t>(deadline - now, timer_.us_to_next_tick());
+    // A pointer the last service point moved is shown when its refresh slot comes.
+    uint64_t wait = std::min({deadline - now, timer_.us_to_next_tick(), us_to_present()});
     if (display_)
       display_->wait_input(wait);
     else

@@ -44,14 +44,19 @@ class Machine final : public HostInput {
 
   // Graphics mode opens the display (window or headless); text mode closes it.
   bool enter_graphics(std::string& error);
+  // Graphics mode on a display of the caller's (tests).
+  void enter_graphics(std::unique_ptr<Display> display);
   void leave_graphics();
   bool in_graphics() const { return display_ != nullptr; }
   Display* display() { return display_.get(); }
 
-  // Service point: pending host input becomes interrupts, a changed screen is presented.
+  // Service point: the screen as the program left it is presented if it changed, then
+  // pending host input becomes interrupts. What the program draws for that input is
+  // presented at its next service point, not a frame of the input's pointer before it.
   void service();
-  // The program has nothing to do: service, then wait for host input or one tick.
-  // With a script, delivers its next step instead; a used-up script ends the run (124).
+  // The program has nothing to do: service, then, unless input came meanwhile, wait for
+  // host input or one tick. With a script, delivers its next step instead of the wait; a
+  // used-up script ends the run (124).
   void idle();
   // Lets `ms` milliseconds pass, servicing the host meanwhile.
   void delay_ms(unsigned ms);
@@ -92,7 +97,10 @@ class Machine final : public HostInput {
 
  private:
   void deliver_key(PhysicalKey key, bool down);
+  bool frame_unpresented();
   void present_if_due();
+  // How long until a changed frame may be presented; UINT64_MAX when none waits.
+  uint64_t us_to_present();
   void choose_session_script();
 
   MachineConfig config_;
@@ -115,7 +123,7 @@ class Machine final : public HostInput {
   uint64_t presented_generation_ = 0;
   bool pointer_dirty_ = true;
   uint64_t last_present_us_ = 0;
-  bool present_pending_ = false;
+  uint64_t host_inputs_ = 0;  // calls through HostInput, so idle sees that input came
 
   std::optional<PhysicalKey> held_key_;
   uint64_t next_repeat_us_ = 0;
