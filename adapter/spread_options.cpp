@@ -37,6 +37,9 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   for (const std::string& word : translation.arguments) {
     if (word.size() < 2 || (word[0] != '+' && word[0] != '-'))
       return refused("'" + word + "' is not a switch; only switches can be spread");
+    // GNU parallel's job table is one strip a line and one switch a column.
+    if (word.find_first_of("\t\n\r") != std::string::npos)
+      return refused("the switch " + word + " holds a tab or a line break");
     const bool on = word[0] == '+';
     const char letter = lower(word[1]);
     const std::string_view rest = std::string_view(word).substr(2);
