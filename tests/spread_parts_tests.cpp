@@ -15,6 +15,7 @@
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
 #include "adapter/tga_image.h"
+#include "pc/printable.h"
 #include "temp_drive.h"
 
 namespace {
@@ -161,6 +162,19 @@ TEST(SpreadPlanTest, DisplayAndPauseAreOffAndSaidSoOnce) {
   EXPECT_NE(plan.notes[0].find("-d -p"), std::string::npos) << plan.notes[0];
   translation.arguments = split_options("+iS.POV +oS.TGA +w16 +h8 +ft -d -p");
   EXPECT_TRUE(plan_spread(translation, "/scenes").notes.empty());
+}
+
+// Switches given on the command line may hold what LMD.CFG cannot: a line break would make
+// two jobs of one strip and shift every later strip, a tab two switches of one.
+TEST(SpreadPlanTest, ASwitchWithATabOrALineBreakIsNotSpread) {
+  for (const char* odd : {"+L/a\n+sr1", "+L/a\t+sr1", "+L/a\r", "+iS\n.POV"}) {
+    Translation translation;
+    translation.arguments = {"+iS.POV", "+oS.TGA", "+w16", "+h8", "+ft", odd};
+    translation.output_name = "S.TGA";
+    SpreadPlan plan = plan_spread(translation, "/scenes");
+    EXPECT_NE(plan.refusal.find("tab or a line break"), std::string::npos)
+        << pc::printable(odd) << ": " << plan.refusal;
+  }
 }
 
 // A TGA file as POV-Ray writes one: 18-byte header, pixels, and a TGA 2.0 footer.
