@@ -311,12 +311,16 @@ TEST(SceneFilesTest, TheSceneAndTheFilesItNamesHereOrBelow) {
          "#include \"./inc/../PARTS.INC\"\n"   // the same file again
          "#include \"../OUTSIDE.INC\"\n"       // outside: never sent
          "#include \"/etc/hostname\"\n"        // absolute: never sent
+         "#include \"up/OUTSIDE.INC\"\n"       // outside through a linked directory
+         "#include \"LINKED.INC\"\n"           // a link to a file outside
          "sphere { 0, 1 pigment { image_map { png \"inc/wood.png\" } } }\n"
          "// \"no such file\" \"\n";
   std::ofstream(drive.work() / "PARTS.INC") << "#include \"inc/more.inc\"\n";
   std::ofstream(drive.work() / "inc" / "more.inc") << "#include \"PARTS.INC\"\n";  // a loop
   std::ofstream(drive.work() / "inc" / "wood.png") << "\x89PNG";
   std::ofstream(drive.root() / "OUTSIDE.INC") << "";
+  fs::create_directory_symlink("..", drive.work() / "up");
+  fs::create_symlink(drive.root() / "OUTSIDE.INC", drive.work() / "LINKED.INC");
   InDirectory here(drive.work());
   EXPECT_EQ(scene_files("SCENE.POV"),
             (std::vector<std::string>{"SCENE.POV", "PARTS.INC", "inc/wood.png", "inc/more.inc"}));
