@@ -275,6 +275,10 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
 
   // A job that finds this adapter as its povray renders plainly instead of spreading again.
   unsetenv("LMD_RENDER_HOSTS");
+  // GNU parallel quotes each job's switches for the shell it runs the job with: else the
+  // nearest shell among our parents here and the login's $SHELL there, which may read the
+  // quotes otherwise (fish, rc).
+  setenv("PARALLEL_SHELL", "/bin/sh", 1);
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
       (hosts.size() == 1 ? " host" : " hosts"));

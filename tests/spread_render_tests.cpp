@@ -255,4 +255,22 @@ TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
   expect_nothing_left();
 }
 
+// A login whose $SHELL is not a Bourne shell (fish, rc) would read the quotes GNU parallel
+// puts around each switch otherwise: the jobs must not be run by it.
+TEST_F(SpreadRenderTest, JobsAreNotRunByTheLoginsOwnShell) {
+  const fs::path shell = drive.root() / "login_shell";
+  const fs::path used = drive.root() / "login_shell_ran";
+  std::ofstream(shell) << "#!/bin/sh\n: > '" << used.string() << "'\nexec /bin/sh \"$@\"\n";
+  fs::permissions(shell, fs::perms::owner_all);
+  lmd_test::LocalSshd sshd("SetEnv SHELL=" + shell.string() + "\n");
+  if (!sshd.why_not().empty()) GTEST_SKIP() << "no second host: " << sshd.why_not();
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d +b30 -c -p +x", "1/" + sshd.login());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_FALSE(fs::exists(used)) << "a job was run by the login's $SHELL";
+  expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 32, 12));
+  expect_nothing_left();
+}
+
 }  // namespace
