@@ -94,7 +94,8 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
                                 "+h" + std::to_string(plan.height)};
   plan.strip_arguments.insert(plan.strip_arguments.begin(), head.begin(), head.end());
   for (const char* word : {"+ft", "-d", "-p", "-c", "-v"}) plan.strip_arguments.push_back(word);
-  plan.strip_arguments.push_back("+L" + directory);
+  // Quoted: POV-Ray ends a switch's value at a blank and trims one at its end.
+  plan.strip_arguments.push_back("+L\"" + directory + "\"");
   if (display || pause)
     plan.notes.push_back("the strips of a spread render are rendered without display or pause "
                          "(-d -p): the picture is shown by none of the hosts");

@@ -58,18 +58,18 @@ class SpreadRenderTest : public ::testing::Test {
   fs::path home() const { return drive.root() / "home"; }
 
   void write_own_scene(const std::string& name) {
-    std::ofstream(drive.work() / name) << OWN_SCENE;
-    std::ofstream(drive.work() / "PARTS.INC") << OWN_PARTS;
+    std::ofstream(work / name) << OWN_SCENE;
+    std::ofstream(work / "PARTS.INC") << OWN_PARTS;
   }
 
   lmd_test::ChildOutcome render(const std::string& option_file, const std::string& hosts) {
-    std::ofstream(drive.work() / "LMD.CFG") << option_file;
+    std::ofstream(work / "LMD.CFG") << option_file;
     lmd_test::ChildOptions options;
     options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
     options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
                          "HOME=" + home().string()};
     if (!hosts.empty()) options.variables.push_back("LMD_RENDER_HOSTS=" + hosts);
-    options.directory = drive.work();
+    options.directory = work;
     options.errors = drive.root() / "stderr.txt";
     lmd_test::ChildProcess adapter(options);
     return adapter.wait(std::chrono::seconds(100));
@@ -81,7 +81,7 @@ class SpreadRenderTest : public ::testing::Test {
     options.argv = {"/usr/bin/povray", "+i" + scene, "+o" + (drive.root() / "single.tga").string(),
                     "+w" + std::to_string(width), "+h" + std::to_string(height), "-a", "+q9",
                     "+ft", "-d", "-p", "-v"};
-    options.directory = drive.work();
+    options.directory = work;
     options.errors = drive.root() / "single.txt";
     lmd_test::ChildProcess povray(options);
     lmd_test::ChildOutcome outcome = povray.wait(std::chrono::seconds(60));
@@ -112,6 +112,7 @@ class SpreadRenderTest : public ::testing::Test {
   }
 
   lmd_test::TempDrive drive{"spread"};
+  fs::path work = drive.work();  // where the scene is and the adapter runs
 };
 
 // Pixel for pixel; on a difference, where the first one is.
@@ -159,6 +160,18 @@ TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
   EXPECT_NE(outcome.error_output.find("rendered in 9 strips: local 9"), std::string::npos) << outcome;
   adapter::Picture single = single_render("OWN.POV", 64, 48);
   EXPECT_EQ(read_bytes(drive.work() / "OWN.DMP"), adapter::ppm_bytes(single));
+  expect_nothing_left();
+}
+
+// Strips here find the scene through +L, which must keep a directory's blanks.
+TEST_F(SpreadRenderTest, ADirectoryWithBlanksIsFound) {
+  work = drive.work() / "my scenes ";
+  fs::create_directories(work);
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d +b30 -c -p +x", ":");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 32, 12));
   expect_nothing_left();
 }
 
