@@ -59,7 +59,12 @@ void StatusFilter::take_line(std::string_view line, char end, int64_t now_ms, st
     return;
   }
   last_end_ = end;
-  if (std::optional<StatusLine> status = parse_status_line(line)) {
+  // Progress lines end with a CR; a line ended by LF that reads like one (a #debug text, a
+  // message wrapped onto " Parsing ...") is text to pass, but for POV-Ray's phase banners.
+  const bool may_be_progress = end == '\r' || line.substr(0, 6) == "==== [";
+  std::optional<StatusLine> status =
+      may_be_progress ? parse_status_line(line) : std::optional<StatusLine>{};
+  if (status) {
     if (status->phase == Phase::rendering && status->pixels_done >= 0 &&
         rendering_since_ms_ < 0) {
       rendering_since_ms_ = now_ms;

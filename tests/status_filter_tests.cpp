@@ -147,6 +147,25 @@ TEST(StatusFilterTest, AnUnendedLastLineIsNotLost) {
   EXPECT_EQ(play(out).lines, std::vector<std::string>{"Possible Parse Error: x"});
 }
 
+// Only a line ended by a CR is progress (and POV-Ray's "==== [...]" banners): text that
+// reads like progress, from a scene's #debug or a message wrapped onto a new line, passes.
+TEST(StatusFilterTest, TextThatReadsLikeProgressPasses) {
+  const std::vector<std::string> texts = {
+      "Parsing the castle now",
+      " Parsing of the include file failed.",
+      "Rendered 5 of 10 pixels (50%)",
+      "Photon Tracing is slow here",
+      "Radiosity pretrace start must be greater than 0 and no higher than 1.",
+  };
+  for (const std::string& text : texts) {
+    StatusFilter filter(StatusOutput::terminal);
+    std::string out = filter.feed("Rendered 1 of 10 pixels (10%)\r", 0);
+    out += filter.feed(text + "\n", 10);
+    out += filter.finish();
+    EXPECT_EQ(play(out).lines, std::vector<std::string>{text}) << text;
+  }
+}
+
 TEST(StatusFilterTest, TheBarFitsTheTerminal) {
   StatusFilter filter(StatusOutput::terminal, 40);
   filter.feed("Rendered 123456 of 999999999 pixels (0%)\r", 0);
