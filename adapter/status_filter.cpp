@@ -29,11 +29,27 @@ std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
   now_ms_ = now_ms;
   std::string out;
   for (char c : bytes) {
-    if (c == '\r' || c == '\n') {
+    if (passing_) {
+      if (c != '\r' && c != '\n') {
+        out += c;
+        continue;
+      }
+      passing_ = false;
+      last_end_ = c;
+      out += '\n';
+      if (status_ || shown_) draw_bar(out);
+    } else if (c == '\r' || c == '\n') {
       take_line(pending_, c, now_ms, out);
       pending_.clear();
-    } else {
+    } else if (pending_.size() < MOST_HELD) {
       pending_ += c;
+    } else {
+      // Far longer than any progress line: shown as it comes, not held to its end.
+      clear_bar(out);
+      out += pending_;
+      out += c;
+      pending_.clear();
+      passing_ = true;
     }
   }
   return out;
@@ -42,6 +58,10 @@ std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
 std::string StatusFilter::finish() {
   std::string out;
   if (output_ == StatusOutput::passthrough) return out;
+  if (passing_) {
+    out += '\n';
+    passing_ = false;
+  }
   if (!pending_.empty()) {
     clear_bar(out);
     out += pending_;
@@ -98,7 +118,7 @@ std::string StatusFilter::show(std::string_view text) {
   std::string out;
   if (output_ == StatusOutput::passthrough || (shown_ && *shown_ == text)) return out;
   shown_ = std::string(text);
-  draw_bar(out);
+  if (!passing_) draw_bar(out);  // else at the end of the line, not inside it
   return out;
 }
 
