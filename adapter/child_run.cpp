@@ -121,6 +121,13 @@ void exec_child(const ChildCommand& command, int error_pipe, const sigset_t& mas
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   dup2(error_pipe, STDERR_FILENO);
   close(error_pipe);
+  if (command.quiet) {
+    int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+  }
   if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
     std::fprintf(stderr, "povray adapter: cannot enter %s: %s\n",
                  pc::printable(command.directory).c_str(), std::strerror(errno));

@@ -14,6 +14,7 @@ struct ChildCommand {
   std::vector<std::string> arguments;  // after argv[0]
   std::string name = "povray";         // argv[0]
   std::string directory;               // where it runs; empty: here
+  bool quiet = false;                  // its standard error goes nowhere
 };
 
 // Called about every quarter second while the child runs, and once at its end, with the

@@ -156,6 +156,19 @@ std::vector<std::string> parallel_arguments(const SpreadRequest& request,
   return args;
 }
 
+// What a job interrupted or failed on another host left in ~/JOB_DIR there (the scene's
+// files, POV-Ray's state file), which GNU parallel's --cleanup removes only after a job
+// that ran to its end. The name is mkdtemp's letters and digits.
+void remove_remote_jobs(const SpreadRequest& request, const fs::path& staging,
+                        const std::string& job_dir) {
+  StatusFilter quiet(StatusOutput::passthrough);
+  ChildCommand remove{request.parallel,
+                      {"--will-cite", "--nonall", "-S", request.host_list, "--timeout", "30",
+                       "rm", "-rf", "--", job_dir},
+                      "parallel", staging.string(), true};
+  run_with_status(remove, quiet);
+}
+
 // The picture under its chosen name, all of it or nothing: written beside it, then renamed.
 bool write_output(const std::string& name, const std::string& bytes, std::string& error) {
   fs::path target(name);
@@ -288,15 +301,19 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
                         parallel_arguments(request, hosts, job_dir, staging.path(), directory, files),
                         "parallel", staging.path().string()};
   run_with_status(parallel, filter, &progress);
-  if (interrupted()) {
+  const bool stopped = interrupted();
+  const std::vector<JobRecord> records = parse_job_log(read_all(staging.path() / "joblog"));
+  bool failed = records.size() != strips.size();
+  for (const JobRecord& record : records) failed = failed || !record.succeeded();
+  if (!all_local(hosts) && (stopped || failed)) remove_remote_jobs(request, staging.path(), job_dir);
+  if (stopped) {
     say("interrupted: no picture was written");
     code = 2;
     return true;
   }
 
   StripAssembly assembly(plan.width, plan.height);
-  if (!collect_strips(strips, job_root, parse_job_log(read_all(staging.path() / "joblog")),
-                      assembly)) {
+  if (!collect_strips(strips, job_root, records, assembly)) {
     say("no picture was written: " + plan.output_name + " needs every strip");
     return true;
   }

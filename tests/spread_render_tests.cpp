@@ -2,7 +2,11 @@
 // and the real GNU parallel, on this machine alone and with a second real host (an sshd of
 // our own on 127.0.0.1), against a plain single render of the same scene.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -251,6 +255,44 @@ TEST_F(SpreadOverSshTest, ASecondRealHostRendersAndADeadOneIsWorkedAround) {
       << outcome;
   expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 160, 120));
   expect_nothing_left();
+}
+
+// GNU parallel's --cleanup removes a job's files on its host only once the job has ended:
+// Ctrl-C must not leave the scene and the strips' directories in the host's home.
+TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
+  // About half a minute of parsing: long enough to interrupt, never for ever.
+  std::ofstream(work / "SLOW.POV") << "#version 3.7;\n#declare I = 0;\n"
+                                      "#while (I < 20000000) #declare I = I + 1; #end\n"
+                                      "sphere { 0, 1 pigment { rgb 1 } }\n";
+  std::ofstream(work / "LMD.CFG") << " +iSLOW.POV +oSLOW.TGA +w32 +h12 -a +ft -v -d -c -p";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=1/" + sshd_->login()};
+  options.directory = work;
+  options.errors = drive.root() / "stderr.txt";
+  lmd_test::ChildProcess adapter(options);
+  // The remote home is root's: the strips' directory there has the name of ours here.
+  fs::path remote;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && adapter.running()) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp()))
+      remote = fs::path("/root") / entry.path().filename();
+    std::error_code ignored;
+    if (!remote.empty() && fs::exists(remote / "1" / "SLOW.POV", ignored)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(!remote.empty() && fs::exists(remote / "1" / "SLOW.POV"))
+      << "the strip never reached the other host: " << read_bytes(drive.root() / "stderr.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(2)) << outcome;
+  EXPECT_FALSE(fs::exists(remote)) << remote << " was left on the other host";
+  EXPECT_FALSE(fs::exists(work / "SLOW.TGA"));
+  expect_nothing_left();
+  std::error_code ignored;
+  fs::remove_all(remote, ignored);
 }
 
 TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
