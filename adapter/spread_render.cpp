@@ -188,7 +188,10 @@ bool write_output(const std::string& name, const std::string& bytes, std::string
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool written = done == bytes.size() && fchmod(fd, 0644) == 0;
+  // The mode POV-Ray's own file would have: mkstemp's is 0600 whatever the umask says.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const bool written = done == bytes.size() && fchmod(fd, 0666 & ~mask) == 0;
   const int write_errno = errno;
   if (close(fd) != 0 || !written || std::rename(pattern.c_str(), name.c_str()) != 0) {
     error = "cannot write " + name + ": " + std::strerror(written ? errno : write_errno);

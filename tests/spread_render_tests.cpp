@@ -3,6 +3,7 @@
 // our own on 127.0.0.1), against a plain single render of the same scene.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -165,6 +166,24 @@ TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
   adapter::Picture single = single_render("OWN.POV", 64, 48);
   EXPECT_EQ(read_bytes(drive.work() / "OWN.DMP"), adapter::ppm_bytes(single));
   expect_nothing_left();
+}
+
+// The picture gets the mode POV-Ray's own file would have, after the umask.
+TEST_F(SpreadRenderTest, ThePictureFollowsTheUmask) {
+  write_own_scene("OWN.POV");
+  const struct {
+    mode_t umask;
+    fs::perms mode;
+  } cases[] = {{027, fs::perms(0640)}, {002, fs::perms(0664)}};
+  for (const auto& c : cases) {
+    const mode_t saved = umask(c.umask);
+    lmd_test::ChildOutcome outcome =
+        render(" +iOWN.POV +oOWN.TGA +w16 +h6 -a +q9 +ft -v -d -c -p", "2/:");
+    umask(saved);
+    ASSERT_TRUE(outcome.exited(0)) << outcome;
+    EXPECT_EQ(fs::status(work / "OWN.TGA").permissions(), c.mode) << std::oct << c.umask;
+    fs::remove(work / "OWN.TGA");
+  }
 }
 
 // Strips here find the scene through +L, which must keep a directory's blanks.
