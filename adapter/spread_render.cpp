@@ -48,7 +48,10 @@ class TempDirectory {
  public:
   TempDirectory() {
     std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "lmd-spread-XXXXXX").string();
+    // Absolute: GNU parallel runs in it and is given paths in it.
+    fs::path base = fs::absolute(fs::temp_directory_path(error), error);
+    if (error) return;
+    std::string pattern = (base / "lmd-spread-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDirectory() {
@@ -140,6 +143,7 @@ std::vector<std::string> parallel_arguments(const SpreadRequest& request,
                                    "--retries", std::to_string(tries),
                                    "--halt", "now,fail=1",
                                    "--joblog", (staging / "joblog").string(),
+                                   "--tmpdir", staging.string(),  // not TMPDIR: it may be relative
                                    "--wd", job_dir + "/{#}"};
   if (!all_local(hosts)) {
     // On another host a job runs in ~/JOB_DIR/N; the files go there under the names the
@@ -164,7 +168,7 @@ void remove_remote_jobs(const SpreadRequest& request, const fs::path& staging,
   StatusFilter quiet(StatusOutput::passthrough);
   ChildCommand remove{request.parallel,
                       {"--will-cite", "--nonall", "-S", request.host_list, "--timeout", "30",
-                       "rm", "-rf", "--", job_dir},
+                       "--tmpdir", staging.string(), "rm", "-rf", "--", job_dir},
                       "parallel", staging.string(), true};
   run_with_status(remove, quiet);
 }

@@ -71,7 +71,7 @@ class SpreadRenderTest : public ::testing::Test {
     std::ofstream(work / "LMD.CFG") << option_file;
     lmd_test::ChildOptions options;
     options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
-    options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+    options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmpdir,
                          "HOME=" + home().string()};
     if (!hosts.empty()) options.variables.push_back("LMD_RENDER_HOSTS=" + hosts);
     options.directory = work;
@@ -118,6 +118,7 @@ class SpreadRenderTest : public ::testing::Test {
 
   lmd_test::TempDrive drive{"spread"};
   fs::path work = drive.work();  // where the scene is and the adapter runs
+  std::string tmpdir = tmp().string();  // TMPDIR as the adapter is given it
 };
 
 // Pixel for pixel; on a difference, where the first one is.
@@ -184,6 +185,16 @@ TEST_F(SpreadRenderTest, ThePictureFollowsTheUmask) {
     EXPECT_EQ(fs::status(work / "OWN.TGA").permissions(), c.mode) << std::oct << c.umask;
     fs::remove(work / "OWN.TGA");
   }
+}
+
+TEST_F(SpreadRenderTest, ARelativeTemporaryDirectoryServes) {
+  tmpdir = "../tmp";
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d -c -p +x", ":");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 32, 12));
+  expect_nothing_left();
 }
 
 // Strips here find the scene through +L, which must keep a directory's blanks.
