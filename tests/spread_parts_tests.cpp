@@ -225,6 +225,20 @@ TEST(TgaImageTest, BothRowOrdersReadTheSameAndWriteTopFirst) {
   }
 }
 
+// An image ID between the header and the pixels is passed over, and counts for the size.
+TEST(TgaImageTest, AnImageIdIsPassedOver) {
+  const std::vector<uint8_t> pixels = rows_pattern(2, 0, 3, 3);
+  std::string with_id = tga_file(2, 3, 3, true, pixels);
+  with_id[0] = 4;
+  with_id.insert(18, "POV!");
+  Picture picture;
+  std::string error;
+  ASSERT_TRUE(parse_tga(with_id, picture, error)) << error;
+  EXPECT_EQ(picture.pixels, pixels);
+  const std::string cut = with_id.substr(0, 18 + 4 + pixels.size() - 1);
+  EXPECT_FALSE(parse_tga(cut, picture, error)) << "the ID's bytes taken for pixels";
+}
+
 TEST(TgaImageTest, WhatIsNotAnUncompressedTrueColourTgaIsRefused) {
   std::string good = tga_file(2, 2, 3, true, rows_pattern(2, 0, 2, 3));
   struct Case {
