@@ -38,6 +38,8 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter,
 
 // Whether a SIGINT (Ctrl-C) reached the adapter during the last run_with_status.
 bool interrupted();
+// The last of SIGQUIT, SIGTERM and SIGHUP that reached it then, or 0.
+int stopping_signal();
 
 // The width of the terminal on `fd`, 80 when it cannot be asked.
 int terminal_width(int fd);

@@ -308,14 +308,21 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
                         parallel_arguments(request, hosts, job_dir, staging.path(), directory, files),
                         "parallel", staging.path().string()};
   run_with_status(parallel, filter, &progress);
-  const bool stopped = interrupted();
+  const int signal = stopping_signal();
+  const bool stopped = interrupted() || signal != 0;
   const std::vector<JobRecord> records = parse_job_log(read_all(staging.path() / "joblog"));
   bool failed = records.size() != strips.size();
   for (const JobRecord& record : records) failed = failed || !record.succeeded();
   if (!all_local(hosts) && (stopped || failed)) remove_remote_jobs(request, staging.path(), job_dir);
-  if (stopped) {
+  if (interrupted()) {
     say("interrupted: no picture was written");
     code = 2;
+    return true;
+  }
+  // GNU parallel stops the strips; ended by the signal as a single render would be.
+  if (signal) {
+    say("stopped by signal " + std::to_string(signal) + ": no picture was written");
+    code = 128 + signal;
     return true;
   }
 

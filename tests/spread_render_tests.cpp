@@ -261,6 +261,34 @@ TEST_F(SpreadRenderTest, AHostileSceneNameRendersHereAndSpreadAndRunsNothing) {
   expect_nothing_left();
 }
 
+// SIGTERM ends a spread render as it ends a single one: 128 + the signal, no picture,
+// nothing left; not as a strip that could not be rendered.
+TEST_F(SpreadRenderTest, ATerminatingSignalEndsItWithItsCode) {
+  // About half a minute of parsing: long enough to stop, never for ever.
+  std::ofstream(work / "SLOW.POV") << "#version 3.7;\n#declare I = 0;\n"
+                                      "#while (I < 20000000) #declare I = I + 1; #end\n"
+                                      "sphere { 0, 1 pigment { rgb 1 } }\n";
+  std::ofstream(work / "LMD.CFG") << " +iSLOW.POV +oSLOW.TGA +w32 +h12 -a +ft -v -d -c -p";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=2/:"};
+  options.directory = work;
+  options.errors = drive.root() / "stderr.txt";
+  lmd_test::ChildProcess adapter(options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (read_bytes(drive.root() / "stderr.txt").find("in 6 strips") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(adapter.pid(), SIGTERM), 0);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(128 + SIGTERM)) << outcome;
+  EXPECT_EQ(outcome.error_output.find("could not be rendered"), std::string::npos) << outcome;
+  EXPECT_FALSE(fs::exists(work / "SLOW.TGA"));
+  expect_nothing_left();
+}
+
 class SpreadOverSshTest : public SpreadRenderTest {
  protected:
   void SetUp() override {
