@@ -308,13 +308,15 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
                         parallel_arguments(request, hosts, job_dir, staging.path(), directory, files),
                         "parallel", staging.path().string()};
   run_with_status(parallel, filter, &progress);
+  // Read before the clean-up below, whose own run starts them afresh.
+  const bool interrupt = interrupted();
   const int signal = stopping_signal();
-  const bool stopped = interrupted() || signal != 0;
+  const bool stopped = interrupt || signal != 0;
   const std::vector<JobRecord> records = parse_job_log(read_all(staging.path() / "joblog"));
   bool failed = records.size() != strips.size();
   for (const JobRecord& record : records) failed = failed || !record.succeeded();
   if (!all_local(hosts) && (stopped || failed)) remove_remote_jobs(request, staging.path(), job_dir);
-  if (interrupted()) {
+  if (interrupt) {
     say("interrupted: no picture was written");
     code = 2;
     return true;
