@@ -23,8 +23,10 @@ constexpr int TICK_MS = 250;
 
 volatile sig_atomic_t child_pid = 0;
 volatile sig_atomic_t interrupt_seen = 0;
+volatile sig_atomic_t stop_signal = 0;
 
 void pass_on(int signal) {
+  if (signal != SIGINT) stop_signal = signal;
   if (child_pid > 0) kill(child_pid, signal);
 }
 
@@ -32,6 +34,7 @@ void pass_on(int signal) {
 // signal sent to the adapter alone is passed on, so that the child never gets it twice.
 void pass_on_if_sent(int signal, siginfo_t* info, void*) {
   if (signal == SIGINT) interrupt_seen = 1;
+  else stop_signal = signal;
   if (info && info->si_code == SI_KERNEL) return;
   pass_on(signal);
 }
@@ -121,6 +124,13 @@ void exec_child(const ChildCommand& command, int error_pipe, const sigset_t& mas
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   dup2(error_pipe, STDERR_FILENO);
   close(error_pipe);
+  if (command.quiet) {
+    int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+  }
   if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
     std::fprintf(stderr, "povray adapter: cannot enter %s: %s\n",
                  pc::printable(command.directory).c_str(), std::strerror(errno));
@@ -144,6 +154,8 @@ void exec_child(const ChildCommand& command, int error_pipe, const sigset_t& mas
 
 bool interrupted() { return interrupt_seen != 0; }
 
+int stopping_signal() { return stop_signal; }
+
 int64_t monotonic_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -165,6 +177,7 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
   }
   Fd reader(ends[0]), writer(ends[1]);
   interrupt_seen = 0;
+  stop_signal = 0;
 
   SignalDisposition interrupt(SIGINT, pass_on_if_sent), quit(SIGQUIT, pass_on_if_sent);
   SignalDisposition terminate(SIGTERM, pass_on), hang_up(SIGHUP, pass_on);

@@ -14,6 +14,7 @@ struct ChildCommand {
   std::vector<std::string> arguments;  // after argv[0]
   std::string name = "povray";         // argv[0]
   std::string directory;               // where it runs; empty: here
+  bool quiet = false;                  // its standard error goes nowhere
 };
 
 // Called about every quarter second while the child runs, and once at its end, with the
@@ -37,6 +38,8 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter,
 
 // Whether a SIGINT (Ctrl-C) reached the adapter during the last run_with_status.
 bool interrupted();
+// The last of SIGQUIT, SIGTERM and SIGHUP that reached it then, or 0.
+int stopping_signal();
 
 // The width of the terminal on `fd`, 80 when it cannot be asked.
 int terminal_width(int fd);

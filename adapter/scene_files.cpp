@@ -21,13 +21,18 @@ bool scanned(const fs::path& path) {
   return extension == ".pov" || extension == ".inc" || extension == ".mcr";
 }
 
-// A name in the working directory or below it; never one that leaves it.
-bool local_name(const std::string& name) {
+// A name in the working directory or below it; never one that leaves it, by its own
+// words or through a symbolic link on the way (rsync sends what such a link leads to).
+bool local_name(const std::string& name, const fs::path& here) {
   if (name.empty() || name[0] == '/') return false;
   for (const fs::path& part : fs::path(name))
     if (part == "..") return false;
   std::error_code error;
-  return fs::is_regular_file(name, error);
+  if (!fs::is_regular_file(name, error)) return false;
+  const fs::path real = fs::canonical(name, error);
+  if (error || here.empty()) return false;
+  const fs::path inside = real.lexically_relative(here);
+  return !inside.empty() && *inside.begin() != "..";
 }
 
 std::vector<std::string> quoted_strings(const std::string& path) {
@@ -52,11 +57,13 @@ std::vector<std::string> quoted_strings(const std::string& path) {
 
 std::vector<std::string> scene_files(const std::string& scene) {
   std::vector<std::string> files{scene};
+  std::error_code error;
+  const fs::path here = fs::canonical(".", error);
   for (size_t next = 0; next < files.size(); ++next) {
     if (!scanned(files[next])) continue;
     for (std::string& name : quoted_strings(files[next])) {
       std::string normal = fs::path(name).lexically_normal().string();
-      if (local_name(normal) && std::find(files.begin(), files.end(), normal) == files.end())
+      if (local_name(normal, here) && std::find(files.begin(), files.end(), normal) == files.end())
         files.push_back(normal);
     }
   }

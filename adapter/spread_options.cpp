@@ -37,6 +37,9 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   for (const std::string& word : translation.arguments) {
     if (word.size() < 2 || (word[0] != '+' && word[0] != '-'))
       return refused("'" + word + "' is not a switch; only switches can be spread");
+    // GNU parallel's job table is one strip a line and one switch a column.
+    if (word.find_first_of("\t\n\r") != std::string::npos)
+      return refused("the switch " + word + " holds a tab or a line break");
     const bool on = word[0] == '+';
     const char letter = lower(word[1]);
     const std::string_view rest = std::string_view(word).substr(2);
@@ -91,7 +94,8 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
                                 "+h" + std::to_string(plan.height)};
   plan.strip_arguments.insert(plan.strip_arguments.begin(), head.begin(), head.end());
   for (const char* word : {"+ft", "-d", "-p", "-c", "-v"}) plan.strip_arguments.push_back(word);
-  plan.strip_arguments.push_back("+L" + directory);
+  // Quoted: POV-Ray ends a switch's value at a blank and trims one at its end.
+  plan.strip_arguments.push_back("+L\"" + directory + "\"");
   if (display || pause)
     plan.notes.push_back("the strips of a spread render are rendered without display or pause "
                          "(-d -p): the picture is shown by none of the hosts");

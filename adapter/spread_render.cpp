@@ -48,7 +48,10 @@ class TempDirectory {
  public:
   TempDirectory() {
     std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "lmd-spread-XXXXXX").string();
+    // Absolute: GNU parallel runs in it and is given paths in it.
+    fs::path base = fs::absolute(fs::temp_directory_path(error), error);
+    if (error) return;
+    std::string pattern = (base / "lmd-spread-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDirectory() {
@@ -140,6 +143,7 @@ std::vector<std::string> parallel_arguments(const SpreadRequest& request,
                                    "--retries", std::to_string(tries),
                                    "--halt", "now,fail=1",
                                    "--joblog", (staging / "joblog").string(),
+                                   "--tmpdir", staging.string(),  // not TMPDIR: it may be relative
                                    "--wd", job_dir + "/{#}"};
   if (!all_local(hosts)) {
     // On another host a job runs in ~/JOB_DIR/N; the files go there under the names the
@@ -154,6 +158,19 @@ std::vector<std::string> parallel_arguments(const SpreadRequest& request,
   }
   for (const char* word : {"-a", "jobs", "--colsep", "\\t", "povray"}) args.push_back(word);
   return args;
+}
+
+// What a job interrupted or failed on another host left in ~/JOB_DIR there (the scene's
+// files, POV-Ray's state file), which GNU parallel's --cleanup removes only after a job
+// that ran to its end. The name is mkdtemp's letters and digits.
+void remove_remote_jobs(const SpreadRequest& request, const fs::path& staging,
+                        const std::string& job_dir) {
+  StatusFilter quiet(StatusOutput::passthrough);
+  ChildCommand remove{request.parallel,
+                      {"--will-cite", "--nonall", "-S", request.host_list, "--timeout", "30",
+                       "--tmpdir", staging.string(), "rm", "-rf", "--", job_dir},
+                      "parallel", staging.string(), true};
+  run_with_status(remove, quiet);
 }
 
 // The picture under its chosen name, all of it or nothing: written beside it, then renamed.
@@ -175,7 +192,10 @@ bool write_output(const std::string& name, const std::string& bytes, std::string
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool written = done == bytes.size() && fchmod(fd, 0644) == 0;
+  // The mode POV-Ray's own file would have: mkstemp's is 0600 whatever the umask says.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const bool written = done == bytes.size() && fchmod(fd, 0666 & ~mask) == 0;
   const int write_errno = errno;
   if (close(fd) != 0 || !written || std::rename(pattern.c_str(), name.c_str()) != 0) {
     error = "cannot write " + name + ": " + std::strerror(written ? errno : write_errno);
@@ -275,6 +295,10 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
 
   // A job that finds this adapter as its povray renders plainly instead of spreading again.
   unsetenv("LMD_RENDER_HOSTS");
+  // GNU parallel quotes each job's switches for the shell it runs the job with: else the
+  // nearest shell among our parents here and the login's $SHELL there, which may read the
+  // quotes otherwise (fish, rc).
+  setenv("PARALLEL_SHELL", "/bin/sh", 1);
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
       (hosts.size() == 1 ? " host" : " hosts"));
@@ -284,15 +308,28 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
                         parallel_arguments(request, hosts, job_dir, staging.path(), directory, files),
                         "parallel", staging.path().string()};
   run_with_status(parallel, filter, &progress);
-  if (interrupted()) {
+  // Read before the clean-up below, whose own run starts them afresh.
+  const bool interrupt = interrupted();
+  const int signal = stopping_signal();
+  const bool stopped = interrupt || signal != 0;
+  const std::vector<JobRecord> records = parse_job_log(read_all(staging.path() / "joblog"));
+  bool failed = records.size() != strips.size();
+  for (const JobRecord& record : records) failed = failed || !record.succeeded();
+  if (!all_local(hosts) && (stopped || failed)) remove_remote_jobs(request, staging.path(), job_dir);
+  if (interrupt) {
     say("interrupted: no picture was written");
     code = 2;
     return true;
   }
+  // GNU parallel stops the strips; ended by the signal as a single render would be.
+  if (signal) {
+    say("stopped by signal " + std::to_string(signal) + ": no picture was written");
+    code = 128 + signal;
+    return true;
+  }
 
   StripAssembly assembly(plan.width, plan.height);
-  if (!collect_strips(strips, job_root, parse_job_log(read_all(staging.path() / "joblog")),
-                      assembly)) {
+  if (!collect_strips(strips, job_root, records, assembly)) {
     say("no picture was written: " + plan.output_name + " needs every strip");
     return true;
   }

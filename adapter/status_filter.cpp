@@ -29,11 +29,27 @@ std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
   now_ms_ = now_ms;
   std::string out;
   for (char c : bytes) {
-    if (c == '\r' || c == '\n') {
+    if (passing_) {
+      if (c != '\r' && c != '\n') {
+        out += c;
+        continue;
+      }
+      passing_ = false;
+      last_end_ = c;
+      out += '\n';
+      if (status_ || shown_) draw_bar(out);
+    } else if (c == '\r' || c == '\n') {
       take_line(pending_, c, now_ms, out);
       pending_.clear();
-    } else {
+    } else if (pending_.size() < MOST_HELD) {
       pending_ += c;
+    } else {
+      // Far longer than any progress line: shown as it comes, not held to its end.
+      clear_bar(out);
+      out += pending_;
+      out += c;
+      pending_.clear();
+      passing_ = true;
     }
   }
   return out;
@@ -42,6 +58,10 @@ std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
 std::string StatusFilter::finish() {
   std::string out;
   if (output_ == StatusOutput::passthrough) return out;
+  if (passing_) {
+    out += '\n';
+    passing_ = false;
+  }
   if (!pending_.empty()) {
     clear_bar(out);
     out += pending_;
@@ -59,7 +79,12 @@ void StatusFilter::take_line(std::string_view line, char end, int64_t now_ms, st
     return;
   }
   last_end_ = end;
-  if (std::optional<StatusLine> status = parse_status_line(line)) {
+  // Progress lines end with a CR; a line ended by LF that reads like one (a #debug text, a
+  // message wrapped onto " Parsing ...") is text to pass, but for POV-Ray's phase banners.
+  const bool may_be_progress = end == '\r' || line.substr(0, 6) == "==== [";
+  std::optional<StatusLine> status =
+      may_be_progress ? parse_status_line(line) : std::optional<StatusLine>{};
+  if (status) {
     if (status->phase == Phase::rendering && status->pixels_done >= 0 &&
         rendering_since_ms_ < 0) {
       rendering_since_ms_ = now_ms;
@@ -93,7 +118,7 @@ std::string StatusFilter::show(std::string_view text) {
   std::string out;
   if (output_ == StatusOutput::passthrough || (shown_ && *shown_ == text)) return out;
   shown_ = std::string(text);
-  draw_bar(out);
+  if (!passing_) draw_bar(out);  // else at the end of the line, not inside it
   return out;
 }
 

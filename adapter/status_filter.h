@@ -16,6 +16,9 @@ enum class StatusOutput { passthrough, terminal };
 
 class StatusFilter {
  public:
+  // Bytes of one line held at most before they pass as they come.
+  static constexpr size_t MOST_HELD = 4096;
+
   explicit StatusFilter(StatusOutput output, int width = 80) : output_(output), width_(width) {}
 
   // Bytes as they came from POV-Ray, at `now_ms` (any monotonic clock); returns what to
@@ -44,6 +47,7 @@ class StatusFilter {
   int64_t rendering_from_pixels_ = 0;
   int64_t now_ms_ = 0;
   bool bar_shown_ = false;
+  bool passing_ = false;  // in a line too long to hold, passed as it comes
   char last_end_ = 0;
   std::optional<std::string> shown_;
 };

@@ -49,7 +49,8 @@ inline bool loopback_port_answers(int port) {
 
 class LocalSshd {
  public:
-  LocalSshd() : dir_("sshd") {
+  // `extra_config`: more lines for its sshd_config.
+  explicit LocalSshd(const std::string& extra_config = "") : dir_("sshd") {
     if (geteuid() != 0) {
       why_not_ = "sshd for a test host needs root (CI runs as root)";
       return;
@@ -80,7 +81,7 @@ class LocalSshd {
                                            "PasswordAuthentication no\n"
                                            "StrictModes no\n"
                                            "UsePAM no\n"
-                                           "PidFile none\n";
+                                           "PidFile none\n" << extra_config;
     // sshd's privilege separation directory, as its service would make it.
     std::error_code ignored;
     std::filesystem::create_directories("/run/sshd", ignored);

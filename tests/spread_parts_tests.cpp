@@ -15,6 +15,7 @@
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
 #include "adapter/tga_image.h"
+#include "pc/printable.h"
 #include "temp_drive.h"
 
 namespace {
@@ -112,13 +113,13 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
   const Case cases[] = {
       {"a render", "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x", nullptr,
        {"+iCHESS.POV", "+w320", "+h200", "+a0.3", "+q9", "+x", "+ft", "-d", "-p", "-c", "-v",
-        "+L/scenes"},
+        "+L\"/scenes\""},
        PictureFormat::tga},
       {"dump written as PPM", "+iS.POV +oS.DMP +w16 +h8 -a +fp +v -d", nullptr,
-       {"+iS.POV", "+w16", "+h8", "-a", "+ft", "-d", "-p", "-c", "-v", "+L/scenes"},
+       {"+iS.POV", "+w16", "+h8", "-a", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
        PictureFormat::ppm},
       {"a later size wins", "+iS.POV +oS.TGA +w16 +h8 +w32 +h4 +ft +ua", nullptr,
-       {"+iS.POV", "+w32", "+h4", "+ua", "+ft", "-d", "-p", "-c", "-v", "+L/scenes"},
+       {"+iS.POV", "+w32", "+h4", "+ua", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
        PictureFormat::tga},
       {"a preview", "+iS.POV +oS.TGA +w16 +h8 -a +q2 -f -v +d", "nothing", {}, PictureFormat::tga},
       {"PNG", "+iS.POV +oS.PNG +w16 +h8 +fn", "TGA", {}, PictureFormat::tga},
@@ -161,6 +162,19 @@ TEST(SpreadPlanTest, DisplayAndPauseAreOffAndSaidSoOnce) {
   EXPECT_NE(plan.notes[0].find("-d -p"), std::string::npos) << plan.notes[0];
   translation.arguments = split_options("+iS.POV +oS.TGA +w16 +h8 +ft -d -p");
   EXPECT_TRUE(plan_spread(translation, "/scenes").notes.empty());
+}
+
+// Switches given on the command line may hold what LMD.CFG cannot: a line break would make
+// two jobs of one strip and shift every later strip, a tab two switches of one.
+TEST(SpreadPlanTest, ASwitchWithATabOrALineBreakIsNotSpread) {
+  for (const char* odd : {"+L/a\n+sr1", "+L/a\t+sr1", "+L/a\r", "+iS\n.POV"}) {
+    Translation translation;
+    translation.arguments = {"+iS.POV", "+oS.TGA", "+w16", "+h8", "+ft", odd};
+    translation.output_name = "S.TGA";
+    SpreadPlan plan = plan_spread(translation, "/scenes");
+    EXPECT_NE(plan.refusal.find("tab or a line break"), std::string::npos)
+        << pc::printable(odd) << ": " << plan.refusal;
+  }
 }
 
 // A TGA file as POV-Ray writes one: 18-byte header, pixels, and a TGA 2.0 footer.
@@ -209,6 +223,20 @@ TEST(TgaImageTest, BothRowOrdersReadTheSameAndWriteTopFirst) {
       EXPECT_EQ(again, picture);
     }
   }
+}
+
+// An image ID between the header and the pixels is passed over, and counts for the size.
+TEST(TgaImageTest, AnImageIdIsPassedOver) {
+  const std::vector<uint8_t> pixels = rows_pattern(2, 0, 3, 3);
+  std::string with_id = tga_file(2, 3, 3, true, pixels);
+  with_id[0] = 4;
+  with_id.insert(18, "POV!");
+  Picture picture;
+  std::string error;
+  ASSERT_TRUE(parse_tga(with_id, picture, error)) << error;
+  EXPECT_EQ(picture.pixels, pixels);
+  const std::string cut = with_id.substr(0, 18 + 4 + pixels.size() - 1);
+  EXPECT_FALSE(parse_tga(cut, picture, error)) << "the ID's bytes taken for pixels";
 }
 
 TEST(TgaImageTest, WhatIsNotAnUncompressedTrueColourTgaIsRefused) {
@@ -297,12 +325,16 @@ TEST(SceneFilesTest, TheSceneAndTheFilesItNamesHereOrBelow) {
          "#include \"./inc/../PARTS.INC\"\n"   // the same file again
          "#include \"../OUTSIDE.INC\"\n"       // outside: never sent
          "#include \"/etc/hostname\"\n"        // absolute: never sent
+         "#include \"up/OUTSIDE.INC\"\n"       // outside through a linked directory
+         "#include \"LINKED.INC\"\n"           // a link to a file outside
          "sphere { 0, 1 pigment { image_map { png \"inc/wood.png\" } } }\n"
          "// \"no such file\" \"\n";
   std::ofstream(drive.work() / "PARTS.INC") << "#include \"inc/more.inc\"\n";
   std::ofstream(drive.work() / "inc" / "more.inc") << "#include \"PARTS.INC\"\n";  // a loop
   std::ofstream(drive.work() / "inc" / "wood.png") << "\x89PNG";
   std::ofstream(drive.root() / "OUTSIDE.INC") << "";
+  fs::create_directory_symlink("..", drive.work() / "up");
+  fs::create_symlink(drive.root() / "OUTSIDE.INC", drive.work() / "LINKED.INC");
   InDirectory here(drive.work());
   EXPECT_EQ(scene_files("SCENE.POV"),
             (std::vector<std::string>{"SCENE.POV", "PARTS.INC", "inc/wood.png", "inc/more.inc"}));

@@ -2,7 +2,12 @@
 // and the real GNU parallel, on this machine alone and with a second real host (an sshd of
 // our own on 127.0.0.1), against a plain single render of the same scene.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -58,18 +63,18 @@ class SpreadRenderTest : public ::testing::Test {
   fs::path home() const { return drive.root() / "home"; }
 
   void write_own_scene(const std::string& name) {
-    std::ofstream(drive.work() / name) << OWN_SCENE;
-    std::ofstream(drive.work() / "PARTS.INC") << OWN_PARTS;
+    std::ofstream(work / name) << OWN_SCENE;
+    std::ofstream(work / "PARTS.INC") << OWN_PARTS;
   }
 
   lmd_test::ChildOutcome render(const std::string& option_file, const std::string& hosts) {
-    std::ofstream(drive.work() / "LMD.CFG") << option_file;
+    std::ofstream(work / "LMD.CFG") << option_file;
     lmd_test::ChildOptions options;
     options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
-    options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+    options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmpdir,
                          "HOME=" + home().string()};
     if (!hosts.empty()) options.variables.push_back("LMD_RENDER_HOSTS=" + hosts);
-    options.directory = drive.work();
+    options.directory = work;
     options.errors = drive.root() / "stderr.txt";
     lmd_test::ChildProcess adapter(options);
     return adapter.wait(std::chrono::seconds(100));
@@ -81,7 +86,7 @@ class SpreadRenderTest : public ::testing::Test {
     options.argv = {"/usr/bin/povray", "+i" + scene, "+o" + (drive.root() / "single.tga").string(),
                     "+w" + std::to_string(width), "+h" + std::to_string(height), "-a", "+q9",
                     "+ft", "-d", "-p", "-v"};
-    options.directory = drive.work();
+    options.directory = work;
     options.errors = drive.root() / "single.txt";
     lmd_test::ChildProcess povray(options);
     lmd_test::ChildOutcome outcome = povray.wait(std::chrono::seconds(60));
@@ -112,6 +117,8 @@ class SpreadRenderTest : public ::testing::Test {
   }
 
   lmd_test::TempDrive drive{"spread"};
+  fs::path work = drive.work();  // where the scene is and the adapter runs
+  std::string tmpdir = tmp().string();  // TMPDIR as the adapter is given it
 };
 
 // Pixel for pixel; on a difference, where the first one is.
@@ -159,6 +166,46 @@ TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
   EXPECT_NE(outcome.error_output.find("rendered in 9 strips: local 9"), std::string::npos) << outcome;
   adapter::Picture single = single_render("OWN.POV", 64, 48);
   EXPECT_EQ(read_bytes(drive.work() / "OWN.DMP"), adapter::ppm_bytes(single));
+  expect_nothing_left();
+}
+
+// The picture gets the mode POV-Ray's own file would have, after the umask.
+TEST_F(SpreadRenderTest, ThePictureFollowsTheUmask) {
+  write_own_scene("OWN.POV");
+  const struct {
+    mode_t umask;
+    fs::perms mode;
+  } cases[] = {{027, fs::perms(0640)}, {002, fs::perms(0664)}};
+  for (const auto& c : cases) {
+    const mode_t saved = umask(c.umask);
+    lmd_test::ChildOutcome outcome =
+        render(" +iOWN.POV +oOWN.TGA +w16 +h6 -a +q9 +ft -v -d -c -p", "2/:");
+    umask(saved);
+    ASSERT_TRUE(outcome.exited(0)) << outcome;
+    EXPECT_EQ(fs::status(work / "OWN.TGA").permissions(), c.mode) << std::oct << c.umask;
+    fs::remove(work / "OWN.TGA");
+  }
+}
+
+TEST_F(SpreadRenderTest, ARelativeTemporaryDirectoryServes) {
+  tmpdir = "../tmp";
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d -c -p +x", ":");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 32, 12));
+  expect_nothing_left();
+}
+
+// Strips here find the scene through +L, which must keep a directory's blanks.
+TEST_F(SpreadRenderTest, ADirectoryWithBlanksIsFound) {
+  work = drive.work() / "my scenes ";
+  fs::create_directories(work);
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d +b30 -c -p +x", ":");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 32, 12));
   expect_nothing_left();
 }
 
@@ -214,6 +261,34 @@ TEST_F(SpreadRenderTest, AHostileSceneNameRendersHereAndSpreadAndRunsNothing) {
   expect_nothing_left();
 }
 
+// SIGTERM ends a spread render as it ends a single one: 128 + the signal, no picture,
+// nothing left; not as a strip that could not be rendered.
+TEST_F(SpreadRenderTest, ATerminatingSignalEndsItWithItsCode) {
+  // About half a minute of parsing: long enough to stop, never for ever.
+  std::ofstream(work / "SLOW.POV") << "#version 3.7;\n#declare I = 0;\n"
+                                      "#while (I < 20000000) #declare I = I + 1; #end\n"
+                                      "sphere { 0, 1 pigment { rgb 1 } }\n";
+  std::ofstream(work / "LMD.CFG") << " +iSLOW.POV +oSLOW.TGA +w32 +h12 -a +ft -v -d -c -p";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=2/:"};
+  options.directory = work;
+  options.errors = drive.root() / "stderr.txt";
+  lmd_test::ChildProcess adapter(options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (read_bytes(drive.root() / "stderr.txt").find("in 6 strips") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(adapter.pid(), SIGTERM), 0);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(128 + SIGTERM)) << outcome;
+  EXPECT_EQ(outcome.error_output.find("could not be rendered"), std::string::npos) << outcome;
+  EXPECT_FALSE(fs::exists(work / "SLOW.TGA"));
+  expect_nothing_left();
+}
+
 class SpreadOverSshTest : public SpreadRenderTest {
  protected:
   void SetUp() override {
@@ -240,6 +315,44 @@ TEST_F(SpreadOverSshTest, ASecondRealHostRendersAndADeadOneIsWorkedAround) {
   expect_nothing_left();
 }
 
+// GNU parallel's --cleanup removes a job's files on its host only once the job has ended:
+// Ctrl-C must not leave the scene and the strips' directories in the host's home.
+TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
+  // About half a minute of parsing: long enough to interrupt, never for ever.
+  std::ofstream(work / "SLOW.POV") << "#version 3.7;\n#declare I = 0;\n"
+                                      "#while (I < 20000000) #declare I = I + 1; #end\n"
+                                      "sphere { 0, 1 pigment { rgb 1 } }\n";
+  std::ofstream(work / "LMD.CFG") << " +iSLOW.POV +oSLOW.TGA +w32 +h12 -a +ft -v -d -c -p";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
+                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=1/" + sshd_->login()};
+  options.directory = work;
+  options.errors = drive.root() / "stderr.txt";
+  lmd_test::ChildProcess adapter(options);
+  // The remote home is root's: the strips' directory there has the name of ours here.
+  fs::path remote;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && adapter.running()) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp()))
+      remote = fs::path("/root") / entry.path().filename();
+    std::error_code ignored;
+    if (!remote.empty() && fs::exists(remote / "1" / "SLOW.POV", ignored)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(!remote.empty() && fs::exists(remote / "1" / "SLOW.POV"))
+      << "the strip never reached the other host: " << read_bytes(drive.root() / "stderr.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(2)) << outcome;
+  EXPECT_FALSE(fs::exists(remote)) << remote << " was left on the other host";
+  EXPECT_FALSE(fs::exists(work / "SLOW.TGA"));
+  expect_nothing_left();
+  std::error_code ignored;
+  fs::remove_all(remote, ignored);
+}
+
 TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
   const std::string mark = "lmd_ran_ssh_" + std::to_string(getpid()) + "_";
   const std::string name = hostile_name(mark);
@@ -252,6 +365,24 @@ TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
       << outcome;
   expect_same_pixels(picture(drive.work() / (name + ".TGA")), single_render(name + ".POV", 48, 36));
   expect_nothing_ran(mark);
+  expect_nothing_left();
+}
+
+// A login whose $SHELL is not a Bourne shell (fish, rc) would read the quotes GNU parallel
+// puts around each switch otherwise: the jobs must not be run by it.
+TEST_F(SpreadRenderTest, JobsAreNotRunByTheLoginsOwnShell) {
+  const fs::path shell = drive.root() / "login_shell";
+  const fs::path used = drive.root() / "login_shell_ran";
+  std::ofstream(shell) << "#!/bin/sh\n: > '" << used.string() << "'\nexec /bin/sh \"$@\"\n";
+  fs::permissions(shell, fs::perms::owner_all);
+  lmd_test::LocalSshd sshd("SetEnv SHELL=" + shell.string() + "\n");
+  if (!sshd.why_not().empty()) GTEST_SKIP() << "no second host: " << sshd.why_not();
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d +b30 -c -p +x", "1/" + sshd.login());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_FALSE(fs::exists(used)) << "a job was run by the login's $SHELL";
+  expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 32, 12));
   expect_nothing_left();
 }
 

@@ -147,6 +147,42 @@ TEST(StatusFilterTest, AnUnendedLastLineIsNotLost) {
   EXPECT_EQ(play(out).lines, std::vector<std::string>{"Possible Parse Error: x"});
 }
 
+// Only a line ended by a CR is progress (and POV-Ray's "==== [...]" banners): text that
+// reads like progress, from a scene's #debug or a message wrapped onto a new line, passes.
+TEST(StatusFilterTest, TextThatReadsLikeProgressPasses) {
+  const std::vector<std::string> texts = {
+      "Parsing the castle now",
+      " Parsing of the include file failed.",
+      "Rendered 5 of 10 pixels (50%)",
+      "Photon Tracing is slow here",
+      "Radiosity pretrace start must be greater than 0 and no higher than 1.",
+  };
+  for (const std::string& text : texts) {
+    StatusFilter filter(StatusOutput::terminal);
+    std::string out = filter.feed("Rendered 1 of 10 pixels (10%)\r", 0);
+    out += filter.feed(text + "\n", 10);
+    out += filter.finish();
+    EXPECT_EQ(play(out).lines, std::vector<std::string>{text}) << text;
+  }
+}
+
+// A line far longer than any progress line is not held to its end (a #debug text without
+// a line end would show only when POV-Ray ends), and no bar is drawn inside it.
+TEST(StatusFilterTest, AVeryLongLinePassesAsItComes) {
+  const std::string text(3 * StatusFilter::MOST_HELD + 5, 'x');
+  StatusFilter filter(StatusOutput::terminal);
+  std::string out = filter.feed("Rendered 1 of 10 pixels (10%)\r", 0);
+  std::string during;
+  for (size_t at = 0; at < text.size(); at += 1000) during += filter.feed(text.substr(at, 1000), 10);
+  during += filter.show("strips [#---] 1/4");
+  EXPECT_GE(during.size(), text.size() - StatusFilter::MOST_HELD) << "held back";
+  EXPECT_EQ(during.find('\r', during.find('x')), std::string::npos) << "a bar inside the line";
+  out += during;
+  out += filter.feed("\nnext\n", 20);
+  out += filter.finish();
+  EXPECT_EQ(play(out).lines, (std::vector<std::string>{text, "next"}));
+}
+
 TEST(StatusFilterTest, TheBarFitsTheTerminal) {
   StatusFilter filter(StatusOutput::terminal, 40);
   filter.feed("Rendered 123456 of 999999999 pixels (0%)\r", 0);
