@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "pc/printable.h"
 
@@ -33,8 +33,10 @@ void pass_on(int signal) {
 // A Ctrl-C typed at the terminal reaches the whole foreground group, the child too; only a
 // signal sent to the adapter alone is passed on, so that the child never gets it twice.
 void pass_on_if_sent(int signal, siginfo_t* info, void*) {
-  if (signal == SIGINT) interrupt_seen = 1;
-  else stop_signal = signal;
+  if (signal == SIGINT)
+    interrupt_seen = 1;
+  else
+    stop_signal = signal;
   if (info && info->si_code == SI_KERNEL) return;
   pass_on(signal);
 }
@@ -113,8 +115,8 @@ bool read_some(int fd, StatusFilter& filter, bool& broken) {
   ssize_t n = read(fd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
-  write_all(STDERR_FILENO, filter.feed(std::string_view(buffer, static_cast<size_t>(n)), monotonic_ms()),
-            broken);
+  write_all(STDERR_FILENO,
+            filter.feed(std::string_view(buffer, static_cast<size_t>(n)), monotonic_ms()), broken);
   return true;
 }
 
@@ -195,7 +197,8 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
     return 127;
   }
   if (pid == 0)
-    exec_child(command, writer.get(), saved, {&interrupt, &quit, &terminate, &hang_up, &broken_pipe});
+    exec_child(command, writer.get(), saved,
+               {&interrupt, &quit, &terminate, &hang_up, &broken_pipe});
   child_pid = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   writer.reset();
@@ -205,7 +208,9 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
   bool ended = false;
   int64_t next_tick_ms = monotonic_ms() + TICK_MS;
   while (true) {
-    struct pollfd wanted {reader.get(), POLLIN, 0};
+    struct pollfd wanted {
+      reader.get(), POLLIN, 0
+    };
     int ready = poll(&wanted, 1, TICK_MS);
     if (ready > 0 && !read_some(reader.get(), filter, broken)) break;
     if (!ended && waitpid(pid, &status, WNOHANG) == pid) {

@@ -33,8 +33,7 @@ class StatusTick {
 // passed on to it. The adapter lives on to clear its progress line. Returns the child's
 // exit code, 128 + the signal when a signal ended it, or 127 (with a line on standard error)
 // when it could not be started.
-int run_with_status(const ChildCommand& command, StatusFilter& filter,
-                    StatusTick* tick = nullptr);
+int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTick* tick = nullptr);
 
 // Whether a SIGINT (Ctrl-C) reached the adapter during the last run_with_status.
 bool interrupted();

@@ -50,7 +50,8 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
         plan.scene = std::string(rest);
         continue;
       case 'w':
-        if (!whole_number(rest, plan.width)) return refused("the width " + word + " is not a number");
+        if (!whole_number(rest, plan.width))
+          return refused("the width " + word + " is not a number");
         continue;
       case 'h':
         if (!whole_number(rest, plan.height))
@@ -58,7 +59,8 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
         continue;
       case 'f':
         if (on && !rest.empty()) type = lower(rest[0]);
-        if (rest.size() > 1) return refused(word + " asks for a bit depth spread renders do not write");
+        if (rest.size() > 1)
+          return refused(word + " asks for a bit depth spread renders do not write");
         continue;
       case 'd':
         display = display || on;
@@ -76,16 +78,20 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
     }
     plan.strip_arguments.push_back(word);
   }
-  if (type == 't') plan.format = PictureFormat::tga;
-  else if (type == 'p') plan.format = PictureFormat::ppm;
-  else return refused("spread renders write TGA (+ft) or PPM (+fp) only");
+  if (type == 't')
+    plan.format = PictureFormat::tga;
+  else if (type == 'p')
+    plan.format = PictureFormat::ppm;
+  else
+    return refused("spread renders write TGA (+ft) or PPM (+fp) only");
   if (plan.width == 0 || plan.height == 0) return refused("the picture size (+w, +h) is not given");
   if (plan.scene.empty()) return refused("no scene is named (+i)");
   if (plan.scene.find('/') != std::string::npos)
     return refused("the scene " + plan.scene + " is not in the working directory");
   if (!passes_through_parallel(plan.scene) || !passes_through_parallel(directory))
-    return refused("the scene's name or directory holds {, } or a line break, which GNU parallel "
-                   "would not pass as they are");
+    return refused(
+        "the scene's name or directory holds {, } or a line break, which GNU parallel "
+        "would not pass as they are");
   // POV-Ray reads ; ' and " in a switch as the start of a comment or a quoted string.
   if (directory.find_first_of(";'\"") != std::string::npos)
     return refused("POV-Ray cannot take the directory " + directory + " in +L");
@@ -97,8 +103,9 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   // Quoted: POV-Ray ends a switch's value at a blank and trims one at its end.
   plan.strip_arguments.push_back("+L\"" + directory + "\"");
   if (display || pause)
-    plan.notes.push_back("the strips of a spread render are rendered without display or pause "
-                         "(-d -p): the picture is shown by none of the hosts");
+    plan.notes.push_back(
+        "the strips of a spread render are rendered without display or pause "
+        "(-d -p): the picture is shown by none of the hosts");
   return plan;
 }
 

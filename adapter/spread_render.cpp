@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -96,7 +96,8 @@ class SpreadProgress : public StatusTick {
     text.append(filled, '#');
     text.append(CELLS - filled, '-');
     text += "] " + std::to_string(done) + "/" + std::to_string(strips_);
-    for (const auto& [host, count] : done_by_host_) text += "  " + host + " " + std::to_string(count);
+    for (const auto& [host, count] : done_by_host_)
+      text += "  " + host + " " + std::to_string(count);
     return filter_.show(text);
   }
 
@@ -120,7 +121,8 @@ bool all_local(const std::vector<RenderHost>& hosts) {
   return true;
 }
 
-bool write_job_table(const fs::path& path, const SpreadPlan& plan, const std::vector<Strip>& strips) {
+bool write_job_table(const fs::path& path, const SpreadPlan& plan,
+                     const std::vector<Strip>& strips) {
   std::ofstream table(path, std::ios::binary);
   for (const Strip& strip : strips) {
     for (const std::string& word : plan.strip_arguments) table << word << '\t';
@@ -139,12 +141,18 @@ std::vector<std::string> parallel_arguments(const SpreadRequest& request,
   // Every host gets each strip once before it counts as lost.
   const size_t tries = std::max<size_t>(hosts.size(), 1);
   std::vector<std::string> args = {"--will-cite",
-                                   "-S", request.host_list,
-                                   "--retries", std::to_string(tries),
-                                   "--halt", "now,fail=1",
-                                   "--joblog", (staging / "joblog").string(),
-                                   "--tmpdir", staging.string(),  // not TMPDIR: it may be relative
-                                   "--wd", job_dir + "/{#}"};
+                                   "-S",
+                                   request.host_list,
+                                   "--retries",
+                                   std::to_string(tries),
+                                   "--halt",
+                                   "now,fail=1",
+                                   "--joblog",
+                                   (staging / "joblog").string(),
+                                   "--tmpdir",
+                                   staging.string(),  // not TMPDIR: it may be relative
+                                   "--wd",
+                                   job_dir + "/{#}"};
   if (!all_local(hosts)) {
     // On another host a job runs in ~/JOB_DIR/N; the files go there under the names the
     // scene uses ("/./": the rest of the path is relative), and the strip comes back.
@@ -169,7 +177,9 @@ void remove_remote_jobs(const SpreadRequest& request, const fs::path& staging,
   ChildCommand remove{request.parallel,
                       {"--will-cite", "--nonall", "-S", request.host_list, "--timeout", "30",
                        "--tmpdir", staging.string(), "rm", "-rf", "--", job_dir},
-                      "parallel", staging.string(), true};
+                      "parallel",
+                      staging.string(),
+                      true};
   run_with_status(remove, quiet);
 }
 
@@ -225,7 +235,7 @@ bool collect_strips(const std::vector<Strip>& strips, const fs::path& job_root,
       ++not_finished;
       continue;
     }
-    std::string why = last->signal ? "POV-Ray ended by signal " + std::to_string(last->signal)
+    std::string why = last->signal       ? "POV-Ray ended by signal " + std::to_string(last->signal)
                       : last->exit_value ? "exit code " + std::to_string(last->exit_value)
                       : !error.empty()   ? error
                                          : "its file did not come back";
@@ -252,7 +262,8 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   if (plan.refusal.empty()) files = scene_files(plan.scene);
   for (const std::string& file : files)
     if (!passes_through_parallel(file))
-      plan.refusal = "the scene's file " + file + " holds {, } or a line break, which GNU "
+      plan.refusal = "the scene's file " + file +
+                     " holds {, } or a line break, which GNU "
                      "parallel would not send as it is";
   if (!plan.refusal.empty()) {
     if (!plan.silent) say("not spread over LMD_RENDER_HOSTS: " + plan.refusal + "; rendering here");
@@ -304,9 +315,10 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
       (hosts.size() == 1 ? " host" : " hosts"));
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
   SpreadProgress progress(filter, staging.path() / "joblog", strips.size(), hosts);
-  ChildCommand parallel{request.parallel,
-                        parallel_arguments(request, hosts, job_dir, staging.path(), directory, files),
-                        "parallel", staging.path().string()};
+  ChildCommand parallel{
+      request.parallel,
+      parallel_arguments(request, hosts, job_dir, staging.path(), directory, files), "parallel",
+      staging.path().string()};
   run_with_status(parallel, filter, &progress);
   // Read before the clean-up below, whose own run starts them afresh.
   const bool interrupt = interrupted();
@@ -315,7 +327,8 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   const std::vector<JobRecord> records = parse_job_log(read_all(staging.path() / "joblog"));
   bool failed = records.size() != strips.size();
   for (const JobRecord& record : records) failed = failed || !record.succeeded();
-  if (!all_local(hosts) && (stopped || failed)) remove_remote_jobs(request, staging.path(), job_dir);
+  if (!all_local(hosts) && (stopped || failed))
+    remove_remote_jobs(request, staging.path(), job_dir);
   if (interrupt) {
     say("interrupted: no picture was written");
     code = 2;

@@ -14,8 +14,9 @@ std::string time_left(int64_t ms) {
   int64_t seconds = (ms + 999) / 1000;
   char text[32];
   if (seconds >= 3600)
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left",
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
   else
     std::snprintf(text, sizeof text, "%lld:%02lld left", static_cast<long long>(seconds / 60),
                   static_cast<long long>(seconds % 60));
@@ -85,8 +86,7 @@ void StatusFilter::take_line(std::string_view line, char end, int64_t now_ms, st
   std::optional<StatusLine> status =
       may_be_progress ? parse_status_line(line) : std::optional<StatusLine>{};
   if (status) {
-    if (status->phase == Phase::rendering && status->pixels_done >= 0 &&
-        rendering_since_ms_ < 0) {
+    if (status->phase == Phase::rendering && status->pixels_done >= 0 && rendering_since_ms_ < 0) {
       rendering_since_ms_ = now_ms;
       rendering_from_pixels_ = status->pixels_done;
     }
@@ -125,7 +125,8 @@ std::string StatusFilter::show(std::string_view text) {
 std::string StatusFilter::bar() const {
   if (shown_) {
     std::string text = *shown_;
-    if (static_cast<int>(text.size()) > width_ - 1) text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));
+    if (static_cast<int>(text.size()) > width_ - 1)
+      text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));
     return text;
   }
   if (!status_) return "";
@@ -155,7 +156,8 @@ std::string StatusFilter::bar() const {
     if (done > 0 && elapsed > 0 && status_->pixels_done < status_->pixels_total)
       text += "  " + time_left(elapsed * (status_->pixels_total - status_->pixels_done) / done);
   }
-  if (static_cast<int>(text.size()) > width_ - 1) text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));
+  if (static_cast<int>(text.size()) > width_ - 1)
+    text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));
   return text;
 }
 

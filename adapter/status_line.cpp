@@ -65,10 +65,14 @@ std::optional<StatusLine> parse_status_line(std::string_view line) {
 
 const char* phase_name(Phase phase) {
   switch (phase) {
-    case Phase::parsing: return "parsing";
-    case Phase::pretrace: return "pretrace";
-    case Phase::photons: return "photons";
-    case Phase::rendering: return "rendering";
+    case Phase::parsing:
+      return "parsing";
+    case Phase::pretrace:
+      return "pretrace";
+    case Phase::photons:
+      return "photons";
+    case Phase::rendering:
+      return "rendering";
   }
   return "";
 }

@@ -61,7 +61,8 @@ bool parse_tga(std::string_view bytes, Picture& picture, std::string& error) {
   const bool top_first = descriptor & TOP_LEFT_ORIGIN;
   for (size_t row = 0; row < height; ++row) {
     const size_t from = top_first ? row : height - 1 - row;
-    if (row_size > 0) std::memcpy(&picture.pixels[row * row_size], data + from * row_size, row_size);
+    if (row_size > 0)
+      std::memcpy(&picture.pixels[row * row_size], data + from * row_size, row_size);
   }
   return true;
 }
@@ -78,8 +79,8 @@ std::string tga_bytes(const Picture& picture) {
 }
 
 std::string ppm_bytes(const Picture& picture) {
-  std::string out = "P6\n" + std::to_string(picture.width) + " " +
-                    std::to_string(picture.height) + "\n255\n";
+  std::string out =
+      "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
   const size_t pixels = size_t(picture.width) * size_t(picture.height);
   out.reserve(out.size() + pixels * 3);
   for (size_t at = 0; at < pixels; ++at) {

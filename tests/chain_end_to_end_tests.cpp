@@ -37,10 +37,12 @@ class ChainEndToEndTest : public ::testing::Test {
     for (const char* dir : {"LUMIDESK/SCENES", "POVRAY", "TMP"})
       fs::create_directories(drive.root() / dir);
     fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
-    fs::create_symlink(lmd_test::built_program("adapter/povray"), drive.root() / "POVRAY" / "povray");
+    fs::create_symlink(lmd_test::built_program("adapter/povray"),
+                       drive.root() / "POVRAY" / "povray");
     fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "BILD.BMP",
                   drive.root() / "LUMIDESK" / "BILD.BMP");
-    fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "SCENES" / "CHESS.POV", scenes() / "CHESS.POV");
+    fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "SCENES" / "CHESS.POV",
+                  scenes() / "CHESS.POV");
   }
 
   fs::path scenes() const { return drive.root() / "LUMIDESK" / "SCENES"; }
@@ -81,7 +83,8 @@ TEST_F(ChainEndToEndTest, SetupTheBatchTheShellAndPovRayRenderTheChosenScene) {
                                                 "key F10\n";
   std::ofstream(drive.root() / "round2.txt") << "key Esc\n";
   // A batch around start.bat shows where DOS stands once it has ended.
-  std::ofstream(drive.root() / "OUTER.BAT", std::ios::binary) << "@echo off\r\ncall start.bat\r\ncd\r\n";
+  std::ofstream(drive.root() / "OUTER.BAT", std::ios::binary)
+      << "@echo off\r\ncall start.bat\r\ncd\r\n";
   lmd_test::ChildOptions batch = program("lmdbat", {"OUTER.BAT"});
   batch.variables.push_back("LMD_VIDEO=headless");
   batch.variables.push_back("LMD_INPUT=" + host("round1.txt") + ";" + host("round2.txt"));
@@ -94,7 +97,8 @@ TEST_F(ChainEndToEndTest, SetupTheBatchTheShellAndPovRayRenderTheChosenScene) {
   TgaSize size = tga_size(scenes() / "CHESS.TGA");
   EXPECT_EQ(size.width, 160) << ran;
   EXPECT_EQ(size.height, 100) << ran;
-  EXPECT_FALSE(fs::exists(drive.root() / "LUMIDESK" / "LMD.CFG")) << "written where the user browsed";
+  EXPECT_FALSE(fs::exists(drive.root() / "LUMIDESK" / "LMD.CFG"))
+      << "written where the user browsed";
   EXPECT_NE(output.find("C:\\LUMIDESK"), std::string::npos)
       << "Esc put the shell's start directory back: " << output;
 }

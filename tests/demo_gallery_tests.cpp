@@ -117,17 +117,22 @@ std::pair<int, int> ink_columns(const test::IndexedPng& png, int x1, int y1, int
 }
 
 TEST_F(DemoGalleryTest, TheTextFieldTakesTypingAndTheListsChoice) {
-  const std::string script = "key Tab\n"
-                             "click 38 286\n"  // T: line entry in the text field
-                             "type AB\n"
-                             "key Enter\n"
-                             "key Tab\n"  // away and back: the gallery draws itself again
-                             "key Tab\n"
-                             "key Down\n"  // the list's cursor to its second row
-                             "shot " + shot("typed.png") + "\n"
-                             "key Enter\n"
-                             "shot " + shot("chosen.png") + "\n"
-                             "key Esc\n";
+  const std::string script =
+      "key Tab\n"
+      "click 38 286\n"  // T: line entry in the text field
+      "type AB\n"
+      "key Enter\n"
+      "key Tab\n"  // away and back: the gallery draws itself again
+      "key Tab\n"
+      "key Down\n"  // the list's cursor to its second row
+      "shot " +
+      shot("typed.png") +
+      "\n"
+      "key Enter\n"
+      "shot " +
+      shot("chosen.png") +
+      "\n"
+      "key Esc\n";
   lmd_test::ChildOutcome outcome = run(script);
   ASSERT_TRUE(outcome.exited(0)) << outcome;
 

@@ -43,7 +43,8 @@ class DirectoryTableTest : public ::testing::Test {
     std::vector<uint8_t> shown = browse_test::pixels_of(shell.vga(), row);
     lmd::ListRow reference(nullptr, 280, 45, 455, 60, 8, 0);
     reference.show_text(text);
-    EXPECT_EQ(shown, browse_test::pixels_of(shell.vga(), row)) << "path display should show " << text;
+    EXPECT_EQ(shown, browse_test::pixels_of(shell.vga(), row))
+        << "path display should show " << text;
     EXPECT_GT(browse_test::count_in(shell.vga(), row, 0), 0) << "the text is drawn in black";
   }
 
@@ -188,8 +189,8 @@ TEST_F(DirectoryTableTest, ChangeDirectoryReloadsTheListAtItsTop) {
   };
   const Step steps[] = {
       {"SUB", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},
-      {".", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},   // \. re-reads the same directory
-      {"", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},    // the empty path changes nothing
+      {".", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},  // \. re-reads the same directory
+      {"", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},   // the empty path changes nothing
       {"NOWHERE", "C:\\SUB", {"CHESS.POV", "\\.", "\\.."}},
       {"..", "C:\\", {"TOP.POV", "\\SUB"}},
       {"..", "C:\\", {"TOP.POV", "\\SUB"}},  // the parent of a root is the root again

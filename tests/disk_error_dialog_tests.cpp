@@ -66,8 +66,7 @@ TEST_F(DiskErrorDialogTest, TheHandlerRecordsAndFailsTheCall) {
   for (const Case& k : cases) {
     lmd::_osmajor = k.dos_major;
     lmd::crit_error_code = lmd::crit_error_drive = lmd::crit_error_recorded = 0;
-    EXPECT_EQ(raise(3, pc::critical_code::GENERAL_FAILURE), k.answer)
-        << "DOS " << int{k.dos_major};
+    EXPECT_EQ(raise(3, pc::critical_code::GENERAL_FAILURE), k.answer) << "DOS " << int{k.dos_major};
     EXPECT_EQ(lmd::crit_error_code, pc::critical_code::GENERAL_FAILURE);
     EXPECT_EQ(lmd::crit_error_drive, 3);
     EXPECT_EQ(lmd::crit_error_recorded, 1);
@@ -173,8 +172,16 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
         key_event(0x141), key_event(0x145), key_event(0), key_event('a')},
        lmd::DISK_ERROR_AGAIN,
        0},
-      {"click on Error", 0, {mouse_event(LEFT, 240, 225), key_event('a')}, lmd::DISK_ERROR_GIVE_UP, 1},
-      {"click on Again", 0, {mouse_event(LEFT, 400, 225), key_event('e')}, lmd::DISK_ERROR_AGAIN, 1},
+      {"click on Error",
+       0,
+       {mouse_event(LEFT, 240, 225), key_event('a')},
+       lmd::DISK_ERROR_GIVE_UP,
+       1},
+      {"click on Again",
+       0,
+       {mouse_event(LEFT, 400, 225), key_event('e')},
+       lmd::DISK_ERROR_AGAIN,
+       1},
       {"Error's corners",
        0,
        {mouse_event(LEFT, 200, 210), key_event('a')},
@@ -200,7 +207,8 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
        {mouse_event(LEFT, 199, 225), mouse_event(0, 199, 225), mouse_event(LEFT, 281, 240),
         mouse_event(0, 281, 240), mouse_event(LEFT, 358, 210), mouse_event(0, 358, 210),
         mouse_event(LEFT, 400, 241), mouse_event(0, 400, 241), mouse_event(LEFT, 300, 180),
-        mouse_event(0, 300, 180), mouse_event(LEFT, 10, 10), mouse_event(0, 10, 10), key_event('a')},
+        mouse_event(0, 300, 180), mouse_event(LEFT, 10, 10), mouse_event(0, 10, 10),
+        key_event('a')},
        lmd::DISK_ERROR_AGAIN,
        0},
       {"the held press",

@@ -72,7 +72,9 @@ class Browser {
     if (hit) lmd::change_drive(hit);
     return hit;
   }
-  Strings listed() const { return Strings(list->items.begin(), list->items.begin() + list->item_count); }
+  Strings listed() const {
+    return Strings(list->items.begin(), list->items.begin() + list->item_count);
+  }
 
   std::unique_ptr<lmd::ListBox> list;
 };
@@ -285,8 +287,8 @@ TEST_F(DriveProbeTest, AgainSucceedsOnceTheDiskIsIn) {
 // button it does nothing; the shot is only taken while the dialog still waits.
 TEST_F(DriveProbeTest, TheHeldPressDoesNotActInTheDialog) {
   const std::string shot = shot_path();
-  browse_test::ShellMachine shell{
-      setup("move 240 225\nmove 400 225\nshot " + shot + "\nrelease left 400 225\nclick 400 225\nkey e\n")};
+  browse_test::ShellMachine shell{setup("move 240 225\nmove 400 225\nshot " + shot +
+                                        "\nrelease left 400 225\nclick 400 225\nkey e\n")};
   prepare(shell);
   Browser browser(shell);
   lmd::Button& a = *lmd::drive_group->option_buttons[0];

@@ -41,14 +41,14 @@ struct CapacityCase {
 TEST(EditFieldCapacityTest, CellsBetweenTheMarginsLessOneForTheCursor) {
   pc::MachineScope scope(pc::headless_test_config());
   const CapacityCase cases[] = {
-      {0, 0, 152, 21, 17},   // margin 4: the scene and output names
+      {0, 0, 152, 21, 17},     // margin 4: the scene and output names
       {47, 210, 110, 225, 6},  // margin 3: width and height
-      {0, 0, 14, 15, 0},     // the narrowest field: 2 margins and one cell
-      {0, 0, 21, 15, 0},     // one pixel short of two cells
+      {0, 0, 14, 15, 0},       // the narrowest field: 2 margins and one cell
+      {0, 0, 21, 15, 0},       // one pixel short of two cells
       {0, 0, 22, 15, 1},
-      {0, 0, 299, 0, 35},    // margin 4: 291 / 8 = 36.375, truncated, less one
-      {0, 0, 13, 15, -1},    // no whole cell between the margins
-      {0, 0, 2, 15, -1},     // -4 / 8 truncates toward zero, to 0
+      {0, 0, 299, 0, 35},  // margin 4: 291 / 8 = 36.375, truncated, less one
+      {0, 0, 13, 15, -1},  // no whole cell between the margins
+      {0, 0, 2, 15, -1},   // -4 / 8 truncates toward zero, to 0
   };
   for (const CapacityCase& c : cases) {
     lmd::EditField field(nullptr, c.x1, c.y1, c.x2, c.y2, 0, 7, 0);
@@ -78,11 +78,11 @@ struct EntryCase {
   const char* name;
   Geometry geometry;
   Entry entry;
-  const char* before;            // dest
-  std::vector<uint16_t> codes;   // key codes, the last one Enter
-  const char* after;             // dest
-  const char* shown;             // the field's text at the end
-  int redraws;                   // show_text calls between the first and the last
+  const char* before;           // dest
+  std::vector<uint16_t> codes;  // key codes, the last one Enter
+  const char* after;            // dest
+  const char* shown;            // the field's text at the end
+  int redraws;                  // show_text calls between the first and the last
 };
 
 std::vector<uint16_t> keys_then_enter(const char* text) {
@@ -140,41 +140,97 @@ TEST_F(EditFieldTest, LineEntries) {
        keys_then_enter("123456"), "123456", "123456", 6},
       {"a seventh takes the cursor's place", CAPACITY_6, Entry::Number, "160",
        keys_then_enter("1234567"), "1234567", "1234567", 7},
-      {"an eighth replaces the seventh", CAPACITY_6, Entry::Number, "160", keys_then_enter("12345678"),
-       "1234568", "1234568", 8},
+      {"an eighth replaces the seventh", CAPACITY_6, Entry::Number, "160",
+       keys_then_enter("12345678"), "1234568", "1234568", 8},
       {"Backspace on a full line brings the cursor back",
-       CAPACITY_6, Entry::Number, "160", {'1', '2', '3', '4', '5', '6', '7', '8', BACKSPACE, '9', ENTER},
-       "1234569", "1234569", 10},
-      {"Backspace removes the last character", CAPACITY_6, Entry::Text, "OLD",
-       {'a', 'b', BACKSPACE, 'c', ENTER}, "ac", "ac", 4},
-      {"Backspace on an empty entry does not redraw", CAPACITY_6, Entry::Text, "OLD",
-       {BACKSPACE, BACKSPACE, 'x', BACKSPACE, BACKSPACE, ENTER}, "", "", 2},
-      {"Esc, Tab, arrows, function keys and shift changes do nothing", CAPACITY_6, Entry::Text,
-       "OLD", {ESC, TAB, UP, DOWN, LEFT, RIGHT, F1, F10, SHIFT_CHANGE, 'x', ENTER}, "x", "x", 1},
-      {"space and tilde are typed", CAPACITY_6, Entry::Text, "OLD", {' ', '~', ENTER}, " ~",
-       " ~", 2},
-      {"127 and above are refused", CAPACITY_6, Entry::Text, "OLD",
-       {127, 128, 200, 255, 256, 0x161, 0x1C0D, 'a', ENTER}, "a", "a", 1},
-      {"control codes below the space are refused", CAPACITY_6, Entry::Text, "OLD",
-       {1, 7, 10, 12, 26, 31, 'a', ENTER}, "a", "a", 1},
-      {"a number takes digits only", CAPACITY_6, Entry::Number, "160",
-       {'a', ' ', '-', '+', '/', ':', '1', '2', ENTER}, "12", "12", 2},
-      {"0 is refused but shown", CAPACITY_6, Entry::Number, "160", keys_then_enter("0"), "160", "0", 1},
+       CAPACITY_6,
+       Entry::Number,
+       "160",
+       {'1', '2', '3', '4', '5', '6', '7', '8', BACKSPACE, '9', ENTER},
+       "1234569",
+       "1234569",
+       10},
+      {"Backspace removes the last character",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {'a', 'b', BACKSPACE, 'c', ENTER},
+       "ac",
+       "ac",
+       4},
+      {"Backspace on an empty entry does not redraw",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {BACKSPACE, BACKSPACE, 'x', BACKSPACE, BACKSPACE, ENTER},
+       "",
+       "",
+       2},
+      {"Esc, Tab, arrows, function keys and shift changes do nothing",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {ESC, TAB, UP, DOWN, LEFT, RIGHT, F1, F10, SHIFT_CHANGE, 'x', ENTER},
+       "x",
+       "x",
+       1},
+      {"space and tilde are typed",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {' ', '~', ENTER},
+       " ~",
+       " ~",
+       2},
+      {"127 and above are refused",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {127, 128, 200, 255, 256, 0x161, 0x1C0D, 'a', ENTER},
+       "a",
+       "a",
+       1},
+      {"control codes below the space are refused",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {1, 7, 10, 12, 26, 31, 'a', ENTER},
+       "a",
+       "a",
+       1},
+      {"a number takes digits only",
+       CAPACITY_6,
+       Entry::Number,
+       "160",
+       {'a', ' ', '-', '+', '/', ':', '1', '2', ENTER},
+       "12",
+       "12",
+       2},
+      {"0 is refused but shown", CAPACITY_6, Entry::Number, "160", keys_then_enter("0"), "160", "0",
+       1},
       {"000 is refused", CAPACITY_6, Entry::Number, "160", keys_then_enter("000"), "160", "000", 3},
       {"65536 is 0 in 16 bits", CAPACITY_6, Entry::Number, "160", keys_then_enter("65536"), "160",
        "65536", 5},
-      {"131072 too", CAPACITY_6, Entry::Number, "160", keys_then_enter("131072"), "160", "131072", 6},
-      {"65537 is stored as typed", CAPACITY_6, Entry::Number, "160", keys_then_enter("65537"), "65537",
-       "65537", 5},
-      {"32768 is not 0", CAPACITY_6, Entry::Number, "160", keys_then_enter("32768"), "32768", "32768", 5},
+      {"131072 too", CAPACITY_6, Entry::Number, "160", keys_then_enter("131072"), "160", "131072",
+       6},
+      {"65537 is stored as typed", CAPACITY_6, Entry::Number, "160", keys_then_enter("65537"),
+       "65537", "65537", 5},
+      {"32768 is not 0", CAPACITY_6, Entry::Number, "160", keys_then_enter("32768"), "32768",
+       "32768", 5},
       {"leading zeros are kept", CAPACITY_6, Entry::Number, "160", keys_then_enter("0640"), "0640",
        "0640", 4},
       {"capacity 0: one character takes the cursor's place", CAPACITY_0, Entry::Text, "OLD",
        keys_then_enter("a"), "a", "a", 1},
       {"capacity 0: every further one replaces it", CAPACITY_0, Entry::Text, "OLD",
        keys_then_enter("abc"), "c", "c", 3},
-      {"capacity 0: Backspace empties it", CAPACITY_0, Entry::Text, "OLD",
-       {'a', BACKSPACE, ENTER}, "", "", 2},
+      {"capacity 0: Backspace empties it",
+       CAPACITY_0,
+       Entry::Text,
+       "OLD",
+       {'a', BACKSPACE, ENTER},
+       "",
+       "",
+       2},
       {"capacity 0: a number 0 is refused", CAPACITY_0, Entry::Number, "160", keys_then_enter("50"),
        "160", "0", 2},
       {"a full line of 18 digits, 10^17, is 0 in 16 bits", CAPACITY_17, Entry::Number, "160",
@@ -183,7 +239,13 @@ TEST_F(EditFieldTest, LineEntries) {
        keys_then_enter("100000000000000001"), "100000000000000001", "100000000000000001", 18},
       {"capacity -1: no room, so nothing is taken", TOO_NARROW, Entry::Text, "",
        keys_then_enter("ab"), "", "", 0},
-      {"capacity -1: nor a digit", TOO_NARROW, Entry::Number, "", {'7', BACKSPACE, ENTER}, "", "",
+      {"capacity -1: nor a digit",
+       TOO_NARROW,
+       Entry::Number,
+       "",
+       {'7', BACKSPACE, ENTER},
+       "",
+       "",
        0},
   };
   // What one show_text costs in pointer hides, to count the redraws by.
@@ -258,7 +320,9 @@ TEST_F(EditFieldTest, NoDrawingWhileTheEntryStartsOrAfterItEnds) {
   lmd::bar(0, 0, 639, 479);
   lmd::EditField field(nullptr, 100, 100, 163, 115, 0, 7, 0);
   char dest[8] = "OLD";
-  for (uint16_t code : std::initializer_list<uint16_t>{'1', '2', '3', '4', '5', '6', '7', '8', ENTER}) push_key(code);
+  for (uint16_t code :
+       std::initializer_list<uint16_t>{'1', '2', '3', '4', '5', '6', '7', '8', ENTER})
+    push_key(code);
   field.edit_text(dest);
   for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
     for (int x = 0; x < pc::SCREEN_WIDTH; ++x)
@@ -272,9 +336,9 @@ TEST_F(EditFieldTest, NoDrawingWhileTheEntryStartsOrAfterItEnds) {
 class TypedEntryTest : public ::testing::Test {
  protected:
   static pc::MachineConfig scripted(const std::string& prefix) {
-    const char* steps[] = {"shot %s0.png", "type 123456", "shot %s1.png", "type 7",
-                           "shot %s2.png", "type 8",      "shot %s3.png", "key Backspace",
-                           "shot %s4.png", "click 130 107", "key Esc",    "key F1",
+    const char* steps[] = {"shot %s0.png", "type 123456",   "shot %s1.png", "type 7",
+                           "shot %s2.png", "type 8",        "shot %s3.png", "key Backspace",
+                           "shot %s4.png", "click 130 107", "key Esc",      "key F1",
                            "shot %s5.png", "key Enter"};
     std::string text;
     for (const char* step : steps) {
@@ -318,8 +382,7 @@ TEST_F(TypedEntryTest, TheFieldIsSunkenOnCyanWithTheCursorAfterEachKey) {
   for (int i = 0; i <= 5; ++i) {
     test::IndexedPng png;
     std::string error;
-    ASSERT_TRUE(test::read_indexed_png(prefix_ + std::to_string(i) + ".png", png, error))
-        << error;
+    ASSERT_TRUE(test::read_indexed_png(prefix_ + std::to_string(i) + ".png", png, error)) << error;
     lmd::cleardevice();
     lmd::TextField expected(nullptr, g.x1, g.y1, g.x2, g.y2, 1, lmd::CYAN, 0);
     expected.show_text(shown[i]);

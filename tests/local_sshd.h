@@ -75,18 +75,23 @@ class LocalSshd {
     std::filesystem::copy_file(root / "user_key.pub", root / "authorized_keys");
     port_ = free_loopback_port();
     std::ofstream(root / "sshd_config") << "ListenAddress 127.0.0.1\n"
-                                           "HostKey " << (root / "host_key").string() << "\n"
-                                           "AuthorizedKeysFile " << (root / "authorized_keys").string() << "\n"
+                                           "HostKey "
+                                        << (root / "host_key").string()
+                                        << "\n"
+                                           "AuthorizedKeysFile "
+                                        << (root / "authorized_keys").string()
+                                        << "\n"
                                            "PermitRootLogin prohibit-password\n"
                                            "PasswordAuthentication no\n"
                                            "StrictModes no\n"
                                            "UsePAM no\n"
-                                           "PidFile none\n" << extra_config;
+                                           "PidFile none\n"
+                                        << extra_config;
     // sshd's privilege separation directory, as its service would make it.
     std::error_code ignored;
     std::filesystem::create_directories("/run/sshd", ignored);
     ChildOptions options;
-    options.argv = {"/usr/sbin/sshd", "-D", "-e", "-f", (root / "sshd_config").string(), "-p",
+    options.argv = {"/usr/sbin/sshd",     "-D", "-e", "-f", (root / "sshd_config").string(), "-p",
                     std::to_string(port_)};
     options.output = root / "sshd.log";
     sshd_ = std::make_unique<ChildProcess>(options);

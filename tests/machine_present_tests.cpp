@@ -116,9 +116,13 @@ TEST(MachinePresentTest, InputIsPresentedOnceWithWhatTheProgramDrewForIt) {
       {"key", {{Host::Key}}, true, {9, true, 320, 240}},
       {"click with the pointer at rest", {{Host::Click, 320, 240}}, true, {9, true, 320, 240}},
       {"click that moves the pointer", {{Host::Click, 100, 70}}, true, {9, true, 100, 70}},
-      {"move that the program does not draw for", {{Host::Move, 100, 70}}, false,
+      {"move that the program does not draw for",
+       {{Host::Move, 100, 70}},
+       false,
        {0, true, 100, 70}},
-      {"move then click elsewhere", {{Host::Move, 50, 50}, {Host::Click, 100, 70}}, true,
+      {"move then click elsewhere",
+       {{Host::Move, 50, 50}, {Host::Click, 100, 70}},
+       true,
        {9, true, 100, 70}},
   };
   for (const InputCase& c : cases) {

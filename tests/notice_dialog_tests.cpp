@@ -94,10 +94,10 @@ TEST(NoticeDialogLookTest, TheTextShowsInTheMessageFieldCutToFit) {
       {std::string(60, 'W'), std::string(40, 'W')},
   };
   for (const Case& k : cases) {
-    const std::string shot = (fs::temp_directory_path() /
-                              ("lmd_notice_" + std::to_string(getpid()) + ".png"))
-                                 .string();
-    browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}}, 1, "shot " + shot + "\nkey Enter\n")};
+    const std::string shot =
+        (fs::temp_directory_path() / ("lmd_notice_" + std::to_string(getpid()) + ".png")).string();
+    browse_test::ShellMachine shell{
+        browse_test::machine_setup({{'C', "c"}}, 1, "shot " + shot + "\nkey Enter\n")};
     shell.drain();
     stripe_screen();
     lmd::show_notice(k.text.c_str());

@@ -145,11 +145,14 @@ class OnATerminal {
     return false;
   }
   void drain(int wait_ms) {
-    struct pollfd wanted {master_, POLLIN, 0};
+    struct pollfd wanted {
+      master_, POLLIN, 0
+    };
     if (poll(&wanted, 1, wait_ms) <= 0) return;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<size_t>(n));
+    while ((n = read(master_, buffer, sizeof buffer)) > 0)
+      output_.append(buffer, static_cast<size_t>(n));
   }
   const std::string& output() const { return output_; }
   int status() const { return status_; }
@@ -275,8 +278,7 @@ TEST_F(PovrayAdapterStatusTest, CtrlCStopsASpreadRenderAndWritesNoPicture) {
                       drive.work());
   ASSERT_TRUE(adapter.started());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (read_bytes(mark).empty() && std::chrono::steady_clock::now() < deadline)
-    adapter.drain(20);
+  while (read_bytes(mark).empty() && std::chrono::steady_clock::now() < deadline) adapter.drain(20);
   ASSERT_TRUE(fs::exists(mark)) << adapter.output();
   adapter.drain(300);
 
@@ -329,8 +331,7 @@ TEST_F(PovrayAdapterStatusTest, AnInterruptSentToTheAdapterAloneReachesPovRay) {
   kill(adapter.pid(), SIGINT);
   lmd_test::ChildOutcome outcome = adapter.wait();
   EXPECT_TRUE(outcome.exited(2)) << outcome;
-  EXPECT_NE(outcome.error_output.find("Render cancelled by user\n"), std::string::npos)
-      << outcome;
+  EXPECT_NE(outcome.error_output.find("Render cancelled by user\n"), std::string::npos) << outcome;
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ inline MachineSetup machine_setup(std::vector<pc::DriveMapping> mappings, int fl
 
 class ShellMachine {
  public:
-  explicit ShellMachine(const MachineSetup& setup)
-      : scope_(config_for(setup, drive_)) {
+  explicit ShellMachine(const MachineSetup& setup) : scope_(config_for(setup, drive_)) {
     lmd::reset_graphics_library();
     lmd::registerbgidriver(lmd::EGAVGA_driver);
     lmd::registerbgifont(lmd::gothic_font);
@@ -92,7 +91,8 @@ class ShellMachine {
     pc::MachineConfig config = pc::headless_test_config();
     config.drives.mappings.clear();
     for (const pc::DriveMapping& mapping : setup.mappings)
-      config.drives.mappings.push_back({mapping.letter, (drive.root() / mapping.host_dir).string()});
+      config.drives.mappings.push_back(
+          {mapping.letter, (drive.root() / mapping.host_dir).string()});
     config.drives.floppies = setup.floppies;
     // Hard drives have their disks; the shell starts in the first one's root.
     for (const pc::DriveMapping& mapping : setup.mappings) {

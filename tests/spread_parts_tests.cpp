@@ -32,7 +32,10 @@ TEST(RenderHostsTest, EntriesSlotsAndLabels) {
   const Case cases[] = {
       {":", {":"}, {0}, 1},
       {"8/render1,8/render2,:", {"render1", "render2", ":"}, {8, 8, 0}, 17},
-      {" 2/ssh -p 2222 -i key root@127.0.0.1 , 1/:", {"ssh -p 2222 -i key root@127.0.0.1", ":"}, {2, 1}, 3},
+      {" 2/ssh -p 2222 -i key root@127.0.0.1 , 1/:",
+       {"ssh -p 2222 -i key root@127.0.0.1", ":"},
+       {2, 1},
+       3},
       {"me@host,,", {"me@host"}, {0}, 1},
       {"12host", {"12host"}, {0}, 1},
       {"", {}, {}, 0},
@@ -61,7 +64,7 @@ TEST(StripPlanTest, StripsCoverEveryRowOnceAndNoneIsEmpty) {
     size_t strips;
   };
   const Case cases[] = {{120, 1, 3}, {120, 17, 51}, {100, 3, 9}, {2, 8, 2},
-                        {1, 1, 1},   {7, 2, 6},     {0, 4, 0}, {5, 0, 3}};
+                        {1, 1, 1},   {7, 2, 6},     {0, 4, 0},   {5, 0, 3}};
   for (const Case& c : cases) {
     std::vector<Strip> strips = plan_strips(c.rows, c.slots);
     ASSERT_EQ(strips.size(), c.strips) << c.rows << " rows, " << c.slots << " slots";
@@ -78,7 +81,8 @@ TEST(StripPlanTest, StripsCoverEveryRowOnceAndNoneIsEmpty) {
       EXPECT_LE(tallest - shortest, 1) << c.rows << " rows";
     }
   }
-  EXPECT_EQ(plan_strips(7, 2), (std::vector<Strip>{{1, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+  EXPECT_EQ(plan_strips(7, 2),
+            (std::vector<Strip>{{1, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
 }
 
 TEST(JobLogTest, FinishedJobsWithHostAndOutcome) {
@@ -111,14 +115,20 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
     PictureFormat format;
   };
   const Case cases[] = {
-      {"a render", "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x", nullptr,
+      {"a render",
+       "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x",
+       nullptr,
        {"+iCHESS.POV", "+w320", "+h200", "+a0.3", "+q9", "+x", "+ft", "-d", "-p", "-c", "-v",
         "+L\"/scenes\""},
        PictureFormat::tga},
-      {"dump written as PPM", "+iS.POV +oS.DMP +w16 +h8 -a +fp +v -d", nullptr,
+      {"dump written as PPM",
+       "+iS.POV +oS.DMP +w16 +h8 -a +fp +v -d",
+       nullptr,
        {"+iS.POV", "+w16", "+h8", "-a", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
        PictureFormat::ppm},
-      {"a later size wins", "+iS.POV +oS.TGA +w16 +h8 +w32 +h4 +ft +ua", nullptr,
+      {"a later size wins",
+       "+iS.POV +oS.TGA +w16 +h8 +w32 +h4 +ft +ua",
+       nullptr,
        {"+iS.POV", "+w32", "+h4", "+ua", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
        PictureFormat::tga},
       {"a preview", "+iS.POV +oS.TGA +w16 +h8 -a +q2 -f -v +d", "nothing", {}, PictureFormat::tga},
@@ -130,17 +140,24 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
       {"an INI file", "+iS.POV +oS.TGA +w16 +h8 +ft MORE.INI", "switch", {}, PictureFormat::tga},
       {"no size", "+iS.POV +oS.TGA +ft", "size", {}, PictureFormat::tga},
       {"a size that is no number", "+iS.POV +oS.TGA +w1x +h8 +ft", "width", {}, PictureFormat::tga},
-      {"a scene elsewhere", "+isub/S.POV +oS.TGA +w16 +h8 +ft", "directory", {}, PictureFormat::tga},
-      {"a replacement string in the name", "+iS{#}.POV +oS.TGA +w16 +h8 +ft", "{", {},
+      {"a scene elsewhere",
+       "+isub/S.POV +oS.TGA +w16 +h8 +ft",
+       "directory",
+       {},
+       PictureFormat::tga},
+      {"a replacement string in the name",
+       "+iS{#}.POV +oS.TGA +w16 +h8 +ft",
+       "{",
+       {},
        PictureFormat::tga},
   };
   for (const Case& c : cases) {
     Translation translation;
     translation.arguments = split_options(c.options);
     for (const std::string& word : translation.arguments)
-      if (word.rfind("+o", 0) == 0 && translation.arguments.end() ==
-                                          std::find(translation.arguments.begin(),
-                                                    translation.arguments.end(), "-f"))
+      if (word.rfind("+o", 0) == 0 &&
+          translation.arguments.end() ==
+              std::find(translation.arguments.begin(), translation.arguments.end(), "-f"))
         translation.output_name = word.substr(2);
     SpreadPlan plan = plan_spread(translation, "/scenes");
     if (c.refusal) {
@@ -200,7 +217,8 @@ std::vector<uint8_t> rows_pattern(int width, int first_row, int height, int byte
   std::vector<uint8_t> pixels;
   for (int r = first_row; r < first_row + height; ++r)
     for (int x = 0; x < width; ++x)
-      for (int b = 0; b < bytes_per_pixel; ++b) pixels.push_back(static_cast<uint8_t>(10 * (r + 1) + x));
+      for (int b = 0; b < bytes_per_pixel; ++b)
+        pixels.push_back(static_cast<uint8_t>(10 * (r + 1) + x));
   return pixels;
 }
 
@@ -283,7 +301,8 @@ TEST(StripAssemblyTest, FullHeightStripsAndStripsOfTheirRowsAlonePutTogether) {
   std::copy(first.begin(), first.end(), full.begin());
   ASSERT_TRUE(assembly.add(strips[0], tga_file(width, height, 3, false, full), error)) << error;
   // The strip's rows alone.
-  ASSERT_TRUE(assembly.add(strips[1], tga_file(width, 2, 3, true, rows_pattern(width, 2, 2, 3)), error))
+  ASSERT_TRUE(
+      assembly.add(strips[1], tga_file(width, 2, 3, true, rows_pattern(width, 2, 2, 3)), error))
       << error;
   std::vector<uint8_t> last(size_t(width * height * 3), 0);
   std::vector<uint8_t> row5 = rows_pattern(width, 4, 1, 3);
@@ -292,11 +311,17 @@ TEST(StripAssemblyTest, FullHeightStripsAndStripsOfTheirRowsAlonePutTogether) {
   EXPECT_EQ(assembly.picture().pixels, rows_pattern(width, 0, height, 3));
 
   StripAssembly wrong(width, height);
-  EXPECT_FALSE(wrong.add(strips[0], tga_file(width + 1, height, 3, true, std::vector<uint8_t>(size_t((width + 1) * height * 3))), error));
+  EXPECT_FALSE(wrong.add(
+      strips[0],
+      tga_file(width + 1, height, 3, true, std::vector<uint8_t>(size_t((width + 1) * height * 3))),
+      error));
   EXPECT_NE(error.find("rows 1-2"), std::string::npos) << error;
-  EXPECT_FALSE(wrong.add(strips[1], tga_file(width, 3, 3, true, rows_pattern(width, 0, 3, 3)), error));
-  ASSERT_TRUE(wrong.add(strips[0], tga_file(width, height, 3, true, rows_pattern(width, 0, height, 3)), error));
-  EXPECT_FALSE(wrong.add(strips[1], tga_file(width, height, 4, true, rows_pattern(width, 0, height, 4)), error));
+  EXPECT_FALSE(
+      wrong.add(strips[1], tga_file(width, 3, 3, true, rows_pattern(width, 0, 3, 3)), error));
+  ASSERT_TRUE(wrong.add(
+      strips[0], tga_file(width, height, 3, true, rows_pattern(width, 0, height, 3)), error));
+  EXPECT_FALSE(wrong.add(
+      strips[1], tga_file(width, height, 4, true, rows_pattern(width, 0, height, 4)), error));
   EXPECT_NE(error.find("bits"), std::string::npos) << error;
 }
 
@@ -320,13 +345,13 @@ TEST(SceneFilesTest, TheSceneAndTheFilesItNamesHereOrBelow) {
   namespace fs = std::filesystem;
   fs::create_directories(drive.work() / "inc");
   std::ofstream(drive.work() / "SCENE.POV")
-      << "#include \"colors.inc\"\n"          // POV-Ray's own: on every host
+      << "#include \"colors.inc\"\n"  // POV-Ray's own: on every host
          "#include \"PARTS.INC\"\n"
-         "#include \"./inc/../PARTS.INC\"\n"   // the same file again
-         "#include \"../OUTSIDE.INC\"\n"       // outside: never sent
-         "#include \"/etc/hostname\"\n"        // absolute: never sent
-         "#include \"up/OUTSIDE.INC\"\n"       // outside through a linked directory
-         "#include \"LINKED.INC\"\n"           // a link to a file outside
+         "#include \"./inc/../PARTS.INC\"\n"  // the same file again
+         "#include \"../OUTSIDE.INC\"\n"      // outside: never sent
+         "#include \"/etc/hostname\"\n"       // absolute: never sent
+         "#include \"up/OUTSIDE.INC\"\n"      // outside through a linked directory
+         "#include \"LINKED.INC\"\n"          // a link to a file outside
          "sphere { 0, 1 pigment { image_map { png \"inc/wood.png\" } } }\n"
          "// \"no such file\" \"\n";
   std::ofstream(drive.work() / "PARTS.INC") << "#include \"inc/more.inc\"\n";

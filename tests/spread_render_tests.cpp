@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/tga_image.h"
@@ -83,9 +82,17 @@ class SpreadRenderTest : public ::testing::Test {
   // The same scene rendered once, plainly, by POV-Ray itself.
   adapter::Picture single_render(const std::string& scene, int width, int height) {
     lmd_test::ChildOptions options;
-    options.argv = {"/usr/bin/povray", "+i" + scene, "+o" + (drive.root() / "single.tga").string(),
-                    "+w" + std::to_string(width), "+h" + std::to_string(height), "-a", "+q9",
-                    "+ft", "-d", "-p", "-v"};
+    options.argv = {"/usr/bin/povray",
+                    "+i" + scene,
+                    "+o" + (drive.root() / "single.tga").string(),
+                    "+w" + std::to_string(width),
+                    "+h" + std::to_string(height),
+                    "-a",
+                    "+q9",
+                    "+ft",
+                    "-d",
+                    "-p",
+                    "-v"};
     options.directory = work;
     options.errors = drive.root() / "single.txt";
     lmd_test::ChildProcess povray(options);
@@ -117,7 +124,7 @@ class SpreadRenderTest : public ::testing::Test {
   }
 
   lmd_test::TempDrive drive{"spread"};
-  fs::path work = drive.work();  // where the scene is and the adapter runs
+  fs::path work = drive.work();         // where the scene is and the adapter runs
   std::string tmpdir = tmp().string();  // TMPDIR as the adapter is given it
 };
 
@@ -153,7 +160,8 @@ TEST_F(SpreadRenderTest, APictureOfFewerRowsThanSlotsHasOneStripARow) {
   lmd_test::ChildOutcome outcome =
       render(" +iOWN.POV +oOWN.TGA +w40 +h2 -a +q9 +ft -v -d +b30 +c -p +x", "4/:");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("rendered in 2 strips: local 2"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 2 strips: local 2"), std::string::npos)
+      << outcome;
   expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 40, 2));
   expect_nothing_left();
 }
@@ -163,7 +171,8 @@ TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
   lmd_test::ChildOutcome outcome =
       render(" +iOWN.POV +oOWN.DMP +w64 +h48 -a +q9 +fd -v +d +b30 +c +p +x", "3/:");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("rendered in 9 strips: local 9"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 9 strips: local 9"), std::string::npos)
+      << outcome;
   adapter::Picture single = single_render("OWN.POV", 64, 48);
   EXPECT_EQ(read_bytes(drive.work() / "OWN.DMP"), adapter::ppm_bytes(single));
   expect_nothing_left();
@@ -357,9 +366,9 @@ TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
   const std::string mark = "lmd_ran_ssh_" + std::to_string(getpid()) + "_";
   const std::string name = hostile_name(mark);
   write_own_scene(name + ".POV");
-  lmd_test::ChildOutcome outcome = render(
-      " +i" + name + ".POV +o" + name + ".TGA +w48 +h36 -a +q9 +ft -v +d +b30 +c +p +x",
-      "1/" + sshd_->login());
+  lmd_test::ChildOutcome outcome =
+      render(" +i" + name + ".POV +o" + name + ".TGA +w48 +h36 -a +q9 +ft -v +d +b30 +c +p +x",
+             "1/" + sshd_->login());
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_NE(outcome.error_output.find("rendered in 3 strips: root@127.0.0.1 3"), std::string::npos)
       << outcome;

@@ -117,7 +117,8 @@ TEST(StatusFilterTest, OnATerminalProgressIsOneBarAndEveryOtherLinePasses) {
   EXPECT_NE(bars[1].find("  5%"), std::string::npos) << bars[1];
   EXPECT_NE(bars[1].find("1024/19200 px"), std::string::npos) << bars[1];
   EXPECT_NE(bars[2].find(" 50%"), std::string::npos) << bars[2];
-  EXPECT_NE(bars[2].find("left"), std::string::npos) << "an estimate once pixels are done: " << bars[2];
+  EXPECT_NE(bars[2].find("left"), std::string::npos)
+      << "an estimate once pixels are done: " << bars[2];
   EXPECT_NE(bars[3].find("100%"), std::string::npos) << bars[3];
   EXPECT_EQ(bars[3].find("left"), std::string::npos) << bars[3];
   EXPECT_EQ(out.find("Rendered "), std::string::npos) << "progress lines never show raw";
@@ -173,7 +174,8 @@ TEST(StatusFilterTest, AVeryLongLinePassesAsItComes) {
   StatusFilter filter(StatusOutput::terminal);
   std::string out = filter.feed("Rendered 1 of 10 pixels (10%)\r", 0);
   std::string during;
-  for (size_t at = 0; at < text.size(); at += 1000) during += filter.feed(text.substr(at, 1000), 10);
+  for (size_t at = 0; at < text.size(); at += 1000)
+    during += filter.feed(text.substr(at, 1000), 10);
   during += filter.show("strips [#---] 1/4");
   EXPECT_GE(during.size(), text.size() - StatusFilter::MOST_HELD) << "held back";
   EXPECT_EQ(during.find('\r', during.find('x')), std::string::npos) << "a bar inside the line";

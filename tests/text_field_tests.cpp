@@ -74,8 +74,8 @@ TEST_F(TextFieldTest, DrawsAOnePixelEdgeAroundAFlatFace) {
     EXPECT_EQ(at(160, 50), c.bottom_right) << name << ": the right edge reaches the top";
     EXPECT_EQ(at(100, 70), c.bottom_right) << name << ": the bottom edge reaches the left";
     // The ring paints over the bevel's inner lines, grey and shadow alike.
-    for (auto [x, y] : {std::pair{101, 60}, {130, 51}, {159, 60}, {130, 69}, {101, 51},
-                        {159, 69}, {130, 60}})
+    for (auto [x, y] :
+         {std::pair{101, 60}, {130, 51}, {159, 60}, {130, 69}, {101, 51}, {159, 69}, {130, 60}})
       EXPECT_EQ(at(x, y), 8) << name << " at " << x << "," << y;
     for (auto [x, y] : {std::pair{99, 60}, {161, 60}, {130, 49}, {130, 71}})
       EXPECT_EQ(at(x, y), 5) << name << ": outside at " << x << "," << y;

@@ -4,7 +4,7 @@
 
 namespace lmd {
 
-inline constexpr int16_t DISK_ERROR_NONE = 0;   // nothing was recorded
+inline constexpr int16_t DISK_ERROR_NONE = 0;  // nothing was recorded
 inline constexpr int16_t DISK_ERROR_GIVE_UP = 1;
 inline constexpr int16_t DISK_ERROR_AGAIN = 2;
 

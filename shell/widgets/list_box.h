@@ -19,9 +19,8 @@ class ListBox : public Panel {
  public:
   // items: item_count texts, copied. More than LIST_MAX_ITEMS are cut to that many;
   // visible_rows is held to 1..LIST_MAX_ROWS.
-  ListBox(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-          const char* const* items, int16_t item_count, int16_t visible_rows, uint16_t fill_color,
-          uint16_t text_color);
+  ListBox(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* const* items,
+          int16_t item_count, int16_t visible_rows, uint16_t fill_color, uint16_t text_color);
 
   void draw() override;
 
