@@ -8,6 +8,7 @@
 
 #include "shell/widgets/list_box.h"
 #include "tests/graphics_fixture.h"
+#include "tests/widget_rect.h"
 
 namespace {
 
@@ -94,20 +95,8 @@ class ListBoxFixture : public test::GraphicsTest {
 
 const std::vector<unsigned> ONE_FLASH = {500, 0, 400, 0};
 
-struct Rect {
-  int16_t left, top, right, bottom;
-  bool operator==(const Rect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
-}
-
-Rect rect_of(const Widget& widget) {
-  Rect r{};
-  widget.get_rect(r.left, r.top, r.right, r.bottom);
-  return r;
-}
+using test::Rect;
+using test::rect_of;
 
 class ListBoxLayoutTest : public ListBoxFixture {};
 

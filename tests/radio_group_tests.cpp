@@ -7,25 +7,14 @@
 #include "shell/input/mouse.h"
 #include "shell/widgets/radio_group.h"
 #include "tests/graphics_fixture.h"
+#include "tests/widget_rect.h"
 
 namespace {
 
 using namespace lmd;
 
-struct Rect {
-  int16_t left, top, right, bottom;
-  bool operator==(const Rect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
-}
-
-Rect rect_of(const Widget& widget) {
-  Rect r;
-  widget.get_rect(r.left, r.top, r.right, r.bottom);
-  return r;
-}
+using test::Rect;
+using test::rect_of;
 
 Event left_press(int16_t x, int16_t y) {
   Event event;
@@ -95,7 +84,7 @@ const LayoutCase LAYOUT_CASES[] = {
 TEST(RadioGroupLayoutTest, ButtonsFillTheGroupRowByRow) {
   for (const LayoutCase& c : LAYOUT_CASES) {
     SCOPED_TRACE(c.name);
-    RadioGroup group(nullptr, c.group.left, c.group.top, c.group.right, c.group.bottom, c.count,
+    RadioGroup group(nullptr, c.group.x1, c.group.y1, c.group.x2, c.group.y2, c.count,
                      c.columns, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN, BLACK);
     ASSERT_EQ(group.option_count, c.count);
     EXPECT_EQ(rect_of(group), c.group);
@@ -161,8 +150,8 @@ TEST(RadioGroupLayoutTest, CountAndColumnsAreHeldToWhatTheGroupCanHold) {
   RadioGroup wide(nullptr, 0, 0, 175, 40, 3, 32767, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN,
                   BLACK);
   ASSERT_EQ(wide.option_count, 3);
-  EXPECT_EQ(rect_of(*wide.option_buttons[0]).top, 0);
-  EXPECT_EQ(rect_of(*wide.option_buttons[0]).bottom, 40);
+  EXPECT_EQ(rect_of(*wide.option_buttons[0]).y1, 0);
+  EXPECT_EQ(rect_of(*wide.option_buttons[0]).y2, 40);
 }
 
 class RadioGroupDrawTest : public test::GraphicsTest {

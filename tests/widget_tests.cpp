@@ -21,25 +21,14 @@
 #include "shell/widgets/widget.h"
 #include "temp_drive.h"
 #include "tests/graphics_fixture.h"
+#include "tests/widget_rect.h"
 
 namespace {
 
 using namespace lmd;
 
-struct Rect {
-  int16_t x1, y1, x2, y2;
-  bool operator==(const Rect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "(" << r.x1 << ", " << r.y1 << ")-(" << r.x2 << ", " << r.y2 << ")";
-}
-
-Rect rect_of(const Widget& widget) {
-  Rect r{};
-  widget.get_rect(r.x1, r.y1, r.x2, r.y2);
-  return r;
-}
+using test::Rect;
+using test::rect_of;
 
 TEST(WidgetConstructionTest, ParentsOffsetTheRectangle) {
   Widget screen_child(nullptr, 10, 10, 30, 25, 1, 2);
