@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "pc/host_file.h"
 #include "pc/printable.h"
 
 extern char** environ;
@@ -99,21 +97,17 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
       const std::string& path = paths[i];
       std::string which =
           paths.size() > 1 ? "LMD_INPUT script " + std::to_string(i + 1) : "LMD_INPUT";
-      std::ifstream file(path, std::ios::binary);
-      std::ostringstream text;
-      std::error_code ignored;
-      bool regular = std::filesystem::is_regular_file(path, ignored);
-      if (regular && file) text << file.rdbuf();
-      if (!regular || !file || file.bad()) {
+      std::string text, error;
+      if (!read_host_file(path, text, error)) {
         problems.fatal = which + ": cannot read the script '" + printable(path) + "'";
         break;
       }
-      ScriptParse parsed = parse_input_script(text.str());
+      ScriptParse parsed = parse_input_script(text);
       if (parsed.error_line != 0)
         problems.fatal = which + " line " + std::to_string(parsed.error_line) + ": " + parsed.error;
       if (i == 0) {
         config.script_path = path;
-        config.script_text = text.str();
+        config.script_text = text;
         config.script = parsed.steps;
       }
       if (paths.size() > 1) config.scripts.push_back(std::move(parsed.steps));

@@ -10,6 +10,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_path.h"
+#include "pc/host_file.h"
 #include "pc/printable.h"
 
 namespace pc {
@@ -179,20 +180,8 @@ bool apply_dos_session(const DosSession& session, DosDrives& drives,
 }
 
 bool read_dos_session(const std::string& file, DosSession& session, std::string& error) {
-  FileHandle handle(std::fopen(file.c_str(), "rb"));
-  if (!handle) {
-    error = std::strerror(errno);
-    return false;
-  }
   std::string text;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, handle.get())) > 0) text.append(buffer, got);
-  if (std::ferror(handle.get())) {
-    error = "cannot read it";
-    return false;
-  }
-  return parse_dos_session(text, session, error);
+  return read_host_file(file, text, error) && parse_dos_session(text, session, error);
 }
 
 bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<std::string>& notes,

@@ -1,7 +1,5 @@
 #include "runner/batch_runner.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -10,6 +8,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_session.h"
+#include "pc/host_file.h"
 #include "pc/printable.h"
 #include "runner/batch_expand.h"
 #include "runner/batch_text.h"
@@ -19,35 +18,6 @@
 namespace runner {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool read_text_file(const std::string& path, std::string& text, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "not a file";
-    return false;
-  }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-  if (std::ferror(file.get())) {
-    error = "cannot read it";
-    return false;
-  }
-  return true;
-}
 
 // Words of a batch file's arguments: DOS split them at blanks and kept quotes as text.
 std::vector<std::string> batch_words(std::string_view text) {
@@ -134,7 +104,7 @@ std::string BatchRunner::prompt() const {
 bool BatchRunner::run_file(const std::string& file, std::vector<std::string> arguments,
                            std::string& error) {
   std::string text;
-  if (!read_text_file(file, text, error)) return false;
+  if (!pc::read_host_file(file, text, error)) return false;
   echo_ = true;
   frames_.push_back(Frame{split_batch_lines(text), 0, std::move(arguments)});
   run_frames();
@@ -245,7 +215,7 @@ void BatchRunner::run_program(std::string_view command, bool called) {
 void BatchRunner::start_batch(const std::string& file, std::vector<std::string> arguments,
                               bool called) {
   std::string text, error;
-  if (!read_text_file(file, text, error)) {
+  if (!pc::read_host_file(file, text, error)) {
     say("Batch file missing");
     return;
   }
