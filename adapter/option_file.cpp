@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "pc/host_file.h"
 
 namespace adapter {
 
@@ -59,23 +59,11 @@ bool read_option_file(const std::string& name, std::string& text, std::string& e
     return false;
   }
   const std::string& path = paths.front();
-  std::error_code status_error;
-  if (fs::exists(path, status_error) && !fs::is_regular_file(path, status_error)) {
-    error = "cannot read the option file '" + path + "': it is not a file";
+  std::string reason;
+  if (!pc::read_host_file(path, text, reason)) {
+    error = "cannot read the option file '" + path + "': " + reason;
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read the option file '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    error = "cannot read the option file '" + path + "'";
-    return false;
-  }
-  text = content.str();
   return true;
 }
 

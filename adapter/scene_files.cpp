@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "pc/host_file.h"
 
 namespace adapter {
 
@@ -39,10 +39,8 @@ std::vector<std::string> quoted_strings(const std::string& path) {
   std::vector<std::string> strings;
   std::error_code error;
   if (fs::file_size(path, error) > MOST_SCANNED_BYTES || error) return strings;
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::string content = text.str();
+  std::string content, ignored;
+  pc::read_host_file(path, content, ignored);
   size_t at = 0;
   while ((at = content.find('"', at)) != std::string::npos) {
     size_t end = content.find_first_of("\"\n", at + 1);

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "adapter/child_run.h"
@@ -21,6 +20,7 @@
 #include "adapter/spread_options.h"
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
+#include "pc/host_file.h"
 #include "pc/printable.h"
 
 namespace adapter {
@@ -36,11 +36,12 @@ void say(const std::string& line) {
   std::fprintf(stderr, "povray adapter: %s\n", pc::printable(line).c_str());
 }
 
+// Empty when the file is missing or cannot be read: the caller then sees no records or a
+// strip of no bytes, and says what is wrong.
 std::string read_all(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text, ignored;
+  pc::read_host_file(path.string(), text, ignored);
+  return text;
 }
 
 // A directory of our own under the system's temporary directory, removed with its contents.
