@@ -1,18 +1,21 @@
 #include "adapter/adapter_program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "adapter/continue_render.h"
 #include "adapter/dos_names.h"
 #include "adapter/host_povray.h"
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
-#include "adapter/output_name.h"
+#include "adapter/render_links.h"
 #include "adapter/spread_render.h"
 #include "pc/printable.h"
 
@@ -34,6 +37,30 @@ std::string own_program() {
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return {};
   return std::string(path, static_cast<size_t>(length));
+}
+
+bool names_a_file(std::string_view name) {
+  struct stat status;
+  return stat(std::string(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The scene and the picture under names POV-Ray takes; false with one line in `error`.
+bool give_povray_names(Translation& translation, RenderLinks& links, std::string& error) {
+  for (std::string& word : translation.arguments) {
+    if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) continue;
+    char letter = word[1] | 0x20;
+    std::string name = word.substr(2);
+    std::string given;
+    if (letter == 'i')
+      given = links.scene(name, error);
+    else if (letter == 'o' && name == translation.output_name)
+      given = links.picture(name, translation.output_extension, translation.state_name, error);
+    else
+      continue;
+    if (given.empty()) return false;
+    word = word.substr(0, 2) + given;
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,11 +87,20 @@ int run_adapter(int argc, char** argv) {
 
   HostConditions host;
   host.has_display = !environment("DISPLAY").empty();
-  Translation translation = translate_options(with_host_names(options, dos_drive_lookup()), host);
+  host.names_a_file = names_a_file;
+  std::vector<std::string> unplaced;
+  Translation translation =
+      translate_options(with_host_names(options, dos_drive_lookup(), &unplaced), host);
+  if (translation.refusal.empty() && !translation.output_name.empty() &&
+      std::find(unplaced.begin(), unplaced.end(), translation.output_name) != unplaced.end())
+    translation.refusal = "the output name '" + translation.output_name +
+                          "' is no place on the DOS drives (above the root, or in a directory "
+                          "that is not there)";
   if (!translation.refusal.empty()) {
     say(translation.refusal);
     return 1;
   }
+  settle_continue(translation);
   for (const std::string& note : translation.notes) say(note);
 
   std::string self = own_program();
@@ -89,9 +125,14 @@ int run_adapter(int argc, char** argv) {
     int code = 0;
     if (spread_render(translation, request, code)) return code;
   }
-  before_render(translation);
+  RenderLinks links;
+  std::string error;
+  if (!give_povray_names(translation, links, error)) {
+    say(error);
+    return 1;
+  }
   int code = run_host_povray(povray, translation.arguments, output);
-  after_render(translation);
+  if (code == 0) links.finish();
   return code;
 }
 

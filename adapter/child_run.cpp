@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ class SignalDisposition {
 
   // In the child: ignored if the adapter's starter ignored it, else the default.
   void give_child() const { ::signal(signal_, ignored_ ? SIG_IGN : SIG_DFL); }
+  bool ignored() const { return ignored_; }
 
  private:
   void install(const struct sigaction& action) {
@@ -120,8 +122,19 @@ bool read_some(int fd, StatusFilter& filter, bool& broken) {
   return true;
 }
 
-void exec_child(const ChildCommand& command, int error_pipe, const sigset_t& mask,
+// The child ends with the adapter, however the adapter ends (even by SIGKILL): the kernel
+// sends it SIGTERM when its parent dies, so that POV-Ray stops as on a cancel, or SIGKILL
+// when the child is to ignore SIGTERM. A parent that died before the request was made is
+// seen in getppid, which is then no longer the adapter.
+void end_with_parent(pid_t parent, bool terminate_ignored) {
+  if (prctl(PR_SET_PDEATHSIG, terminate_ignored ? SIGKILL : SIGTERM) != 0 || getppid() != parent)
+    _exit(128 + SIGTERM);
+}
+
+void exec_child(const ChildCommand& command, pid_t parent, int error_pipe, const sigset_t& mask,
+                const SignalDisposition& terminate,
                 std::initializer_list<const SignalDisposition*> dispositions) {
+  end_with_parent(parent, terminate.ignored());
   for (const SignalDisposition* disposition : dispositions) disposition->give_child();
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   dup2(error_pipe, STDERR_FILENO);
@@ -189,6 +202,7 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
   sigemptyset(&passed);
   for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&passed, signal);
   sigprocmask(SIG_BLOCK, &passed, &saved);
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     sigprocmask(SIG_SETMASK, &saved, nullptr);
@@ -197,7 +211,7 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
     return 127;
   }
   if (pid == 0)
-    exec_child(command, writer.get(), saved,
+    exec_child(command, parent, writer.get(), saved, terminate,
                {&interrupt, &quit, &terminate, &hang_up, &broken_pipe});
   child_pid = pid;
   sigprocmask(SIG_SETMASK, &saved, nullptr);

@@ -59,10 +59,17 @@ class DriveLookup {
   bool on_a_drive_ = false;
 };
 
+bool dos_form(std::string_view name) {
+  bool drive = name.size() >= 2 && name[1] == ':' &&
+               ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive || name.find('\\') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> with_host_names(std::vector<std::string> options,
-                                         const HostNameLookup& lookup) {
+                                         const HostNameLookup& lookup,
+                                         std::vector<std::string>* unplaced) {
   for (std::string& word : options) {
     if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) continue;
     char letter = word[1] | 0x20;
@@ -71,7 +78,10 @@ std::vector<std::string> with_host_names(std::vector<std::string> options,
     if (letter == 'o' && name == "-") continue;
     std::optional<std::string> host =
         lookup(name, letter == 'i' ? NameUse::Scene : NameUse::Output);
-    if (host) word = word.substr(0, 2) + *host;
+    if (host)
+      word = word.substr(0, 2) + *host;
+    else if (unplaced && dos_form(name) && !names_a_host_entry(name))
+      unplaced->emplace_back(name);
   }
   return options;
 }

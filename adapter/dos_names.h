@@ -18,9 +18,12 @@ enum class NameUse {
 // The host name for a name that is not a host file as written, or none to keep it.
 using HostNameLookup = std::function<std::optional<std::string>(std::string_view, NameUse)>;
 
-// `options` with the names of +i and +o switches looked up.
+// `options` with the names of +i and +o switches looked up. A name in DOS form (with a
+// backslash or a drive) that names no host entry and that the lookup cannot place (above the
+// root, a directory that is not there, no DOS drive here) is kept and added to `unplaced`.
 std::vector<std::string> with_host_names(std::vector<std::string> options,
-                                         const HostNameLookup& lookup);
+                                         const HostNameLookup& lookup,
+                                         std::vector<std::string>* unplaced = nullptr);
 
 // The lookup on the DOS drives of LMD_DRIVES and LMD_FLOPPIES, with the DOS current
 // directory where the adapter runs (the batch runner starts it there). Names that exist

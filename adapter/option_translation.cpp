@@ -61,6 +61,17 @@ const LostFormat* lost_format(char type) {
   return nullptr;
 }
 
+// The shell's name for the picture of `scene`: everything after the first dot of its name
+// becomes the extension of `pattern` (*.TGA). None when the pattern is not of that form.
+std::string derived_output(std::string_view scene, std::string_view pattern) {
+  if (pattern.size() < 3 || pattern.substr(0, 2) != "*." || has_wildcard(pattern.substr(2)))
+    return {};
+  size_t name_at = scene.find_last_of("/\\:");
+  name_at = name_at == std::string_view::npos ? 0 : name_at + 1;
+  size_t dot = scene.find('.', name_at);
+  return std::string(scene.substr(0, dot)) + std::string(pattern.substr(1));
+}
+
 }  // namespace
 
 std::vector<std::string> split_options(std::string_view text) {
@@ -87,6 +98,7 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
   const LostFormat* lost = nullptr;
   std::string scene;
   std::string output;
+  size_t output_at = 0;  // where the last +o stands in `arguments`
 
   for (const std::string& word : options) {
     if (!is_switch(word)) {
@@ -117,16 +129,24 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
       scene = std::string(rest);
     } else if (letter == 'o') {
       output = std::string(rest);
+      output_at = result.arguments.size();
     }
     result.arguments.push_back(std::move(argument));
   }
 
-  if (has_wildcard(scene)) {
+  if (has_wildcard(scene) && !(host.names_a_file && host.names_a_file(scene))) {
     result.refusal = "no scene was chosen (the scene name is '" + scene +
                      "'); choose a .POV file in LUMIDESK first";
     return result;
   }
-  if (file_output && has_wildcard(output)) {
+  std::string derived = has_wildcard(output) ? derived_output(scene, output) : "";
+  if (file_output && !derived.empty() && !scene.empty()) {
+    result.notes.push_back("the output name '" + output + "' is a pattern: the picture of " +
+                           scene + " is written as " + derived);
+    output = derived;
+    result.arguments[output_at] = result.arguments[output_at].substr(0, 2) + derived;
+  }
+  if (file_output && derived.empty() && has_wildcard(output)) {
     result.refusal = "the output name '" + output +
                      "' is a pattern, not a file name; type an output name in LUMIDESK";
     return result;
@@ -143,6 +163,10 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
     bool kept = output.size() >= extension.size() &&
                 output.compare(output.size() - extension.size(), extension.size(), extension) == 0;
     result.povray_output_name = kept ? output : output + extension;
+    result.output_extension = extension;
+    result.state_name =
+        result.povray_output_name.substr(0, result.povray_output_name.size() - extension.size()) +
+        ".pov-state";
   }
   if (file_output && lost)
     result.notes.push_back(std::string("POV-Ray 3.7 has no ") + lost->name + " format (+f" +

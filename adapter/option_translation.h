@@ -4,7 +4,10 @@
 // 3.7 rejects +bN (the output buffer, gone since 3.6; a lone +b now means bounding) and
 // the dump and raw formats +fd and +fr; it appends its own extension (.tga, .ppm, .png)
 // to an output name that does not end in it; and with +d +p but no display it draws a
-// text preview and waits for a key for ever. Everything else passes through unchanged.
+// text preview and waits for a key for ever. An output name that is a pattern (*.TGA, as
+// the shell writes it for a typed scene) becomes the scene's name with the pattern's
+// extension, as the shell names the picture of a scene picked in its list. Everything else
+// passes through unchanged.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,9 @@ namespace adapter {
 
 struct HostConditions {
   bool has_display = false;  // an X display is named (DISPLAY)
+  // Whether a host file has this name (a scene literally named a?b.POV is no pattern);
+  // null: none has.
+  bool (*names_a_file)(std::string_view name) = nullptr;
 };
 
 struct Translation {
@@ -23,6 +29,8 @@ struct Translation {
   // same, or with 3.7's extension appended). Both empty when no output file is written.
   std::string output_name;
   std::string povray_output_name;
+  std::string output_extension;  // 3.7's for the output type (".tga")
+  std::string state_name;        // where 3.7 keeps the render state that +c continues
 };
 
 // The words of an option file: switches are separated by blanks, tabs and line ends.

@@ -79,6 +79,13 @@ TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
       {"output to standard output", "+iS.POV +o- +ft", DISPLAY, "+iS.POV +o- +ft", nullptr, "", ""},
       {"an output directory: 3.7 names the file", "+iS.POV +oOUT/ +ft", DISPLAY,
        "+iS.POV +oOUT/ +ft", nullptr, "", ""},
+      {"a typed scene under a pattern: named as the shell names it",
+       "+igrenadine.pov +o*.TGA +ft -d", DISPLAY, "+igrenadine.pov +ogrenadine.TGA +ft -d",
+       "pattern", "grenadine.TGA", "grenadine.TGA.tga"},
+      {"the first dot of the scene's own name, beside it", "+iSC.D/a.b.pov +o*.PPM +fp", DISPLAY,
+       "+iSC.D/a.b.pov +oSC.D/a.PPM +fp", "a.PPM", "SC.D/a.PPM", "SC.D/a.PPM.ppm"},
+      {"a pattern under the default type", "+iCHESS.POV +o*.PNG", DISPLAY,
+       "+iCHESS.POV +oCHESS.PNG", "CHESS.PNG", "CHESS.PNG", "CHESS.PNG.png"},
   };
   for (const Case& c : cases) {
     Translation t = adapter::translate_options(words(c.options), HostConditions{c.display});
@@ -105,14 +112,25 @@ TEST(PovrayAdapterTranslationTest, WhatPovRayCannotRenderIsRefused) {
       {"the default settings", " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x",
        "scene"},
       {"a pattern typed as the scene", "+iCH?SS.POV +oCHESS.TGA -f", "scene"},
-      {"a file under a pattern", "+iCHESS.POV +o*.TGA +ft", "output name"},
-      {"a pattern under the default type", "+iCHESS.POV +o*.TGA", "output name"},
+      {"a pattern that is no mere extension", "+iCHESS.POV +oC*.TGA +ft", "output name"},
+      {"a pattern for the extension too", "+iCHESS.POV +o*.* +ft", "output name"},
   };
   for (const Case& c : cases) {
     Translation t = adapter::translate_options(words(c.options), HostConditions{DISPLAY});
     EXPECT_NE(t.refusal.find(c.reason), std::string::npos) << c.name << ": " << t.refusal;
     EXPECT_EQ(t.refusal.find('\n'), std::string::npos) << c.name;
   }
+}
+
+TEST(PovrayAdapterTranslationTest, AHostFileNamedLikeAPatternIsAScene) {
+  HostConditions host{DISPLAY};
+  host.names_a_file = [](std::string_view name) { return name == "a?b.POV"; };
+  Translation t = adapter::translate_options(words("+ia?b.POV +o*.TGA +ft"), host);
+  EXPECT_EQ(t.refusal, "");
+  EXPECT_EQ(t.output_name, "a?b.TGA");
+  EXPECT_EQ(t.state_name, "a?b.TGA.pov-state");
+  t = adapter::translate_options(words("+ia*b.POV +oX.TGA +ft"), host);
+  EXPECT_NE(t.refusal.find("scene"), std::string::npos) << t.refusal;
 }
 
 TEST(PovrayAdapterNamesTest, SceneAndOutputNamesAreLookedUpAndNothingElse) {
@@ -132,15 +150,18 @@ TEST(PovrayAdapterNamesTest, SceneAndOutputNamesAreLookedUpAndNothingElse) {
   EXPECT_EQ(asked, Words({"scene C:\\SCENES\\CHESS.POV", "output ..\\OUT.TGA", "scene KEPT.POV"}));
 }
 
-// A directory with a stub POV-Ray that writes its arguments one a line to ARGS and ends
-// with STUB_EXIT, or by STUB_SIGNAL.
+// A directory with a stub POV-Ray that writes its arguments one a line to ARGS, a name
+// that is a link as the name it leads to, and ends with STUB_EXIT, or by STUB_SIGNAL.
 class PovrayAdapterProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     stub_ = drive.root() / "stub" / "povray";
     fs::create_directories(stub_.parent_path());
     std::ofstream(stub_) << "#!/bin/sh\n"
-                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ARGS\n"
+                            "for a in \"$@\"; do\n"
+                            "  n=${a#??}; [ -L \"$n\" ] && a=${a%\"$n\"}$(readlink \"$n\")\n"
+                            "  printf '%s\\n' \"$a\"\n"
+                            "done > ARGS\n"
                             "[ -n \"$STUB_SIGNAL\" ] && kill -\"$STUB_SIGNAL\" $$\n"
                             "exit \"${STUB_EXIT:-0}\"\n";
     fs::permissions(stub_, fs::perms::owner_all);
@@ -175,8 +196,8 @@ TEST_F(PovrayAdapterProgramTest, TheOptionFileIsFoundInAnyCaseAndPassedAsSeparat
   lmd_test::ChildOutcome outcome =
       run_stub(" +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x");
   EXPECT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_EQ(stub_arguments(),
-            "+iCHESS.POV\n+oCHESS.TGA\n+w320\n+h200\n+a0.3\n+q9\n+ft\n-v\n-d\n+c\n+p\n+x\n");
+  EXPECT_EQ(stub_arguments(), "+iCHESS.POV\n+o" + (drive.work() / "CHESS.TGA").string() +
+                                  "\n+w320\n+h200\n+a0.3\n+q9\n+ft\n-v\n-d\n+c\n+p\n+x\n");
   EXPECT_NE(outcome.error_output.find("DISPLAY"), std::string::npos) << outcome;
   EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
       << outcome;
@@ -331,6 +352,27 @@ TEST_F(PovrayAdapterProgramTest, DosNamesReachPovRayAsTheHostFilesTheyName) {
     lmd_test::ChildOutcome outcome = run_stub(c.options, {drives});
     EXPECT_TRUE(outcome.exited(0)) << c.options << ": " << outcome;
     EXPECT_EQ(stub_arguments(), c.arguments) << c.options;
+  }
+}
+
+TEST_F(PovrayAdapterProgramTest, ADosOutputNameThatNamesNoPlaceIsOneLineAndCodeOne) {
+  fs::create_directories(drive.work() / "SC");
+  std::ofstream(drive.work() / "SC" / "TINY.POV") << "// tiny\n";
+  std::string drives = "LMD_DRIVES=C=" + drive.root().string();
+  // C:\WORK\SC: three levels up is above the root.
+  for (const char* output :
+       {"..\\..\\..\\X.TGA", "..\\..\\..\\..\\X.TGA", "\\NODIR\\X.TGA", "Q:\\X.TGA"}) {
+    std::ofstream(drive.work() / "SC" / "LMD.CFG") << "+iTINY.POV +o" << output << " +ft";
+    lmd_test::ChildOptions options;
+    options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+    options.variables = {drives, "LMD_POVRAY=" + stub_.string()};
+    options.directory = drive.work() / "SC";
+    options.errors = drive.root() / "stderr.txt";
+    lmd_test::ChildOutcome outcome = lmd_test::ChildProcess(options).wait(std::chrono::seconds(60));
+    EXPECT_TRUE(outcome.exited(1)) << output << ": " << outcome;
+    EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+        << outcome;
+    EXPECT_FALSE(fs::exists(drive.work() / "SC" / "ARGS")) << output << ": POV-Ray ran";
   }
 }
 

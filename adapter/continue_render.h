@@ -1,0 +1,16 @@
+#pragma once
+// +c (continue an interrupted render) as the shell always writes it. POV-Ray 3.7 takes any
+// picture under the output name as finished ("File already rendered and continue requested;
+// skipping.") and renders nothing, so a second render at a new size, or of an edited scene,
+// would leave the old picture. What 3.7 leaves of an interrupted render (Ctrl-C, SIGTERM,
+// SIGKILL) is its render state, `state_name`, and no picture. So +c is kept only when that
+// state is there to continue from, and then an older picture under the name is taken away so
+// that 3.7 continues; with no state but a picture, +c is dropped and the picture rendered
+// afresh. Each says so in one line.
+#include "adapter/option_translation.h"
+
+namespace adapter {
+
+void settle_continue(Translation& translation);
+
+}  // namespace adapter

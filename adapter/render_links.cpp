@@ -1,0 +1,100 @@
+#include "adapter/render_links.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace adapter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool taken_byte(unsigned char c) {
+  return c > ' ' && c < 0x7f && std::strchr(";#=['\"", c) == nullptr;
+}
+
+std::string plain_form(std::string_view name) {
+  std::string plain(name);
+  for (char& c : plain)
+    if (!taken_byte(static_cast<unsigned char>(c))) c = '_';
+  return plain;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool is_file(const std::string& name) {
+  std::error_code error;
+  return fs::is_regular_file(fs::status(name, error));
+}
+
+// The host's directory for temporary files: TMPDIR when it names one, else /tmp.
+std::string temporary_directory() {
+  const char* chosen = std::getenv("TMPDIR");
+  if (chosen && *chosen == '/' && povray_takes_name(chosen)) return chosen;
+  return "/tmp";
+}
+
+}  // namespace
+
+bool povray_takes_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!taken_byte(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+RenderLinks::~RenderLinks() {
+  for (const std::string& path : links_) unlink(path.c_str());
+  if (!directory_.empty()) rmdir(directory_.c_str());
+}
+
+bool RenderLinks::link(const std::string& target, const std::string& name, std::string& path,
+                       std::string& error) {
+  if (directory_.empty()) {
+    std::string pattern = temporary_directory() + "/lmd-povray-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      error = "cannot make a directory for POV-Ray's names in " + temporary_directory() + ": " +
+              std::strerror(errno);
+      return false;
+    }
+    directory_ = pattern;
+  }
+  std::error_code ignored;
+  path = directory_ + "/" + name;
+  if (symlink(fs::absolute(target, ignored).c_str(), path.c_str()) != 0) {
+    error = "cannot link " + name + " for POV-Ray: " + std::strerror(errno);
+    return false;
+  }
+  links_.push_back(path);
+  return true;
+}
+
+std::string RenderLinks::scene(const std::string& scene, std::string& error) {
+  if (povray_takes_name(scene) || !is_file(scene)) return scene;
+  std::string path;
+  if (!link(scene, plain_form(fs::path(scene).filename().string()), path, error)) return {};
+  return path;
+}
+
+std::string RenderLinks::picture(const std::string& picture, std::string_view extension,
+                                 const std::string& state, std::string& error) {
+  if (povray_takes_name(picture) && ends_with(picture, extension)) return picture;
+  std::string path, state_path;
+  if (!link(picture, "picture" + std::string(extension), path, error) ||
+      !link(state, "picture.pov-state", state_path, error))
+    return {};
+  state_ = state;
+  return path;
+}
+
+void RenderLinks::finish() {
+  if (!state_.empty()) unlink(state_.c_str());
+}
+
+}  // namespace adapter

@@ -1,0 +1,53 @@
+#pragma once
+// Names POV-Ray 3.7 can take for the files of a render. On its command line, and even quoted
+// in an INI file, 3.7 fails on some names ("Failed to parse command-line option": ; # = [ ' "
+// blanks, bytes above 127), and it appends its own extension to an output name that lacks it
+// (CHESS.TGA becomes CHESS.TGA.tga). A private directory of the adapter's holds symbolic links
+// with plain names to the scene, to the picture under the chosen name and to the picture's
+// render state (3.7's .pov-state, which +c continues from), so POV-Ray reads and writes the
+// chosen files themselves: nothing is ever written under a name the user did not choose, even
+// when the render is killed. POV-Ray looks for included files in its working directory, which
+// the links leave as it is, and checks its file permissions on the files the links lead to.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adapter {
+
+// Whether 3.7 takes `name` as it stands, in a switch or an INI file.
+bool povray_takes_name(std::string_view name);
+
+class RenderLinks {
+ public:
+  RenderLinks() = default;
+  ~RenderLinks();  // removes the links and their directory
+  RenderLinks(const RenderLinks&) = delete;
+  RenderLinks& operator=(const RenderLinks&) = delete;
+
+  // The name to give POV-Ray for the scene `scene` (a host path): `scene` itself when 3.7
+  // takes it or it is no file, else a link named like it, with _ for what 3.7 cannot take.
+  // Empty, with one line in `error`, when no link can be made.
+  std::string scene(const std::string& scene, std::string& error);
+
+  // The name to give POV-Ray for writing `picture` (a host path) as a file of 3.7's
+  // `extension` (".tga") whose render state is kept in `state`: `picture` itself when 3.7
+  // takes it and it ends in `extension`, else a link that 3.7 writes the picture through.
+  std::string picture(const std::string& picture, std::string_view extension,
+                      const std::string& state, std::string& error);
+
+  // Whether `picture` made a link: then POV-Ray, at the end of a render, removes the state's
+  // link but not the state file, which finish() removes.
+  bool picture_linked() const { return !state_.empty(); }
+  // The render ended complete: its state file is of no more use.
+  void finish();
+
+ private:
+  bool link(const std::string& target, const std::string& name, std::string& path,
+            std::string& error);
+
+  std::string directory_;
+  std::vector<std::string> links_;
+  std::string state_;  // the state file a link leads to
+};
+
+}  // namespace adapter
