@@ -132,7 +132,7 @@ int run_adapter(int argc, char** argv) {
     return 1;
   }
   int code = run_host_povray(povray, translation.arguments, output);
-  if (code == 0) links.finish();
+  links.end_render(code == 0);
   return code;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -89,12 +90,21 @@ std::string RenderLinks::picture(const std::string& picture, std::string_view ex
   if (!link(picture, "picture" + std::string(extension), path, error) ||
       !link(state, "picture.pov-state", state_path, error))
     return {};
+  picture_ = picture;
+  picture_link_ = path;
   state_ = state;
   return path;
 }
 
-void RenderLinks::finish() {
-  if (!state_.empty()) unlink(state_.c_str());
+void RenderLinks::end_render(bool complete) {
+  if (picture_link_.empty()) return;
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(picture_link_, error))) {
+    if (complete && std::rename(picture_link_.c_str(), picture_.c_str()) != 0)
+      fs::copy_file(picture_link_, picture_, fs::copy_options::overwrite_existing, error);
+    unlink(picture_link_.c_str());
+  }
+  if (complete) unlink(state_.c_str());
 }
 
 }  // namespace adapter

@@ -35,11 +35,11 @@ class RenderLinks {
   std::string picture(const std::string& picture, std::string_view extension,
                       const std::string& state, std::string& error);
 
-  // Whether `picture` made a link: then POV-Ray, at the end of a render, removes the state's
-  // link but not the state file, which finish() removes.
-  bool picture_linked() const { return !state_.empty(); }
-  // The render ended complete: its state file is of no more use.
-  void finish();
+  // After POV-Ray: 3.7 removes a picture that is there before it writes its own, so over an
+  // old picture it writes beside the links, not through them; a complete picture written so
+  // is moved to the chosen name. At the end of a complete render 3.7 removes the state's
+  // link but not the state file, which is then removed too.
+  void end_render(bool complete);
 
  private:
   bool link(const std::string& target, const std::string& name, std::string& path,
@@ -47,7 +47,9 @@ class RenderLinks {
 
   std::string directory_;
   std::vector<std::string> links_;
-  std::string state_;  // the state file a link leads to
+  std::string picture_;       // the chosen picture a link leads to
+  std::string picture_link_;  // and that link
+  std::string state_;         // the state file a link leads to
 };
 
 }  // namespace adapter

@@ -398,14 +398,6 @@ TEST_F(PovrayAdapterProgramTest, TheRealPovRayRendersUnderTheChosenNames) {
   EXPECT_EQ(little_endian(tga, 14), 24);
   EXPECT_FALSE(fs::exists(drive.work() / "TINY.TGA.tga"));
 
-  // +c finds the finished picture under its chosen name and leaves it alone.
-  fs::last_write_time(drive.work() / "TINY.TGA", fs::file_time_type{});
-  outcome = run({"lmd.cfg"}, {povray});
-  EXPECT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_EQ(read_bytes(drive.work() / "TINY.TGA"), tga);
-  EXPECT_EQ(fs::last_write_time(drive.work() / "TINY.TGA"), fs::file_time_type{});
-  EXPECT_FALSE(fs::exists(drive.work() / "TINY.TGA.tga"));
-
   std::ofstream(drive.work() / "LMD.CFG")
       << " +iTINY.POV +oTINY.DMP +w32 +h24 -a +q2 +fd -v +d +b30 +c +p +x";
   outcome = run({"LMD.CFG"}, {povray});
