@@ -26,6 +26,10 @@ std::string time_left(int64_t ms) {
 }  // namespace
 
 std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
+  return filter(notice_.feed(bytes), now_ms);
+}
+
+std::string StatusFilter::filter(std::string_view bytes, int64_t now_ms) {
   if (output_ == StatusOutput::passthrough) return std::string(bytes);
   now_ms_ = now_ms;
   std::string out;
@@ -57,7 +61,7 @@ std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
 }
 
 std::string StatusFilter::finish() {
-  std::string out;
+  std::string out = filter(notice_.finish(), now_ms_);
   if (output_ == StatusOutput::passthrough) return out;
   if (passing_) {
     out += '\n';

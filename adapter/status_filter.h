@@ -2,12 +2,14 @@
 // Turns POV-Ray's standard error into what the user sees. On a terminal the progress
 // lines become one line that is redrawn in place (phase, bar, percentage, pixels, time
 // left) and every other line passes unchanged above it, so nothing POV-Ray says is lost.
-// Anywhere else (a log, a pipe) every byte passes unchanged and no bar is added.
+// Anywhere else (a log, a pipe) every byte passes unchanged and no bar is added. On both,
+// POV-Ray's notice of a missing user configuration file is left out (see ConfigNotice).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "adapter/config_notice.h"
 #include "adapter/status_line.h"
 
 namespace adapter {
@@ -35,12 +37,14 @@ class StatusFilter {
   std::string show(std::string_view text);
 
  private:
+  std::string filter(std::string_view bytes, int64_t now_ms);
   void take_line(std::string_view line, char end, int64_t now_ms, std::string& out);
   void clear_bar(std::string& out);
   void draw_bar(std::string& out);
 
   StatusOutput output_;
   int width_;
+  ConfigNotice notice_;
   std::string pending_;
   std::optional<StatusLine> status_;
   int64_t rendering_since_ms_ = -1;

@@ -192,3 +192,40 @@ TEST(StatusFilterTest, TheBarFitsTheTerminal) {
 }
 
 }  // namespace
+
+// 3.7's notice of a missing user configuration file is left out, on a terminal and in a log,
+// however the bytes come; any other first line, or another reason, passes.
+TEST(StatusFilterTest, TheNoticeOfAMissingUserConfigurationIsLeftOut) {
+  const std::string notice =
+      "povray: cannot open the user configuration file /home/u/.povray/3.7/povray.conf: No "
+      "such file or directory\n";
+  struct Case {
+    std::string bytes;
+    std::string passed;  // in a log
+  };
+  const Case cases[] = {
+      {notice + "POV-Ray finished\n", "POV-Ray finished\n"},
+      {notice, ""},
+      {"povray: cannot open the user configuration file /home/u/.povray/3.7/povray.conf: "
+       "Permission denied\nX\n",
+       "povray: cannot open the user configuration file /home/u/.povray/3.7/povray.conf: "
+       "Permission denied\nX\n"},
+      {"Persistence of Vision\n" + notice, "Persistence of Vision\n" + notice},
+      {"povray: cannot open the user", "povray: cannot open the user"},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{7}, c.bytes.size() + 1}) {
+      for (StatusOutput output : {StatusOutput::passthrough, StatusOutput::terminal}) {
+        StatusFilter filter(output);
+        std::string out;
+        for (size_t at = 0; at < c.bytes.size(); at += piece)
+          out += filter.feed(std::string_view(c.bytes).substr(at, piece), 0);
+        out += filter.finish();
+        if (output == StatusOutput::passthrough)
+          EXPECT_EQ(out, c.passed) << c.bytes << " in pieces of " << piece;
+        else
+          EXPECT_EQ(out.find("povray.conf: No such"), c.passed.find("povray.conf: No such")) << out;
+      }
+    }
+  }
+}
