@@ -100,7 +100,6 @@ int run_adapter(int argc, char** argv) {
     say(translation.refusal);
     return 1;
   }
-  settle_continue(translation);
   for (const std::string& note : translation.notes) say(note);
 
   std::string self = own_program();
@@ -125,6 +124,10 @@ int run_adapter(int argc, char** argv) {
     int code = 0;
     if (spread_render(translation, request, code)) return code;
   }
+  // Here only: a spread render is always rendered afresh.
+  size_t said = translation.notes.size();
+  settle_continue(translation);
+  for (size_t i = said; i < translation.notes.size(); ++i) say(translation.notes[i]);
   RenderLinks links;
   std::string error;
   if (!give_povray_names(translation, links, error)) {
@@ -132,7 +135,10 @@ int run_adapter(int argc, char** argv) {
     return 1;
   }
   int code = run_host_povray(povray, translation.arguments, output);
-  links.end_render(code == 0);
+  if (!links.end_render(code == 0, error)) {
+    say(error);
+    code = 1;
+  }
   return code;
 }
 

@@ -96,15 +96,20 @@ std::string RenderLinks::picture(const std::string& picture, std::string_view ex
   return path;
 }
 
-void RenderLinks::end_render(bool complete) {
-  if (picture_link_.empty()) return;
-  std::error_code error;
-  if (fs::is_regular_file(fs::symlink_status(picture_link_, error))) {
-    if (complete && std::rename(picture_link_.c_str(), picture_.c_str()) != 0)
-      fs::copy_file(picture_link_, picture_, fs::copy_options::overwrite_existing, error);
+bool RenderLinks::end_render(bool complete, std::string& error) {
+  if (picture_link_.empty()) return true;
+  bool named = true;
+  std::error_code failure;
+  if (fs::is_regular_file(fs::symlink_status(picture_link_, failure))) {
+    if (complete && std::rename(picture_link_.c_str(), picture_.c_str()) != 0 &&
+        !fs::copy_file(picture_link_, picture_, fs::copy_options::overwrite_existing, failure)) {
+      error = "cannot write the picture " + picture_ + ": " + failure.message();
+      named = false;
+    }
     unlink(picture_link_.c_str());
   }
   if (complete) unlink(state_.c_str());
+  return named;
 }
 
 }  // namespace adapter

@@ -38,8 +38,9 @@ class RenderLinks {
   // After POV-Ray: 3.7 removes a picture that is there before it writes its own, so over an
   // old picture it writes beside the links, not through them; a complete picture written so
   // is moved to the chosen name. At the end of a complete render 3.7 removes the state's
-  // link but not the state file, which is then removed too.
-  void end_render(bool complete);
+  // link but not the state file, which is then removed too. False, with one line in
+  // `error`, when the picture could not be given its name.
+  bool end_render(bool complete, std::string& error);
 
  private:
   bool link(const std::string& target, const std::string& name, std::string& path,
