@@ -63,9 +63,7 @@ bool give_povray_names(Translation& translation, RenderLinks& links, std::string
   return true;
 }
 
-}  // namespace
-
-int run_adapter(int argc, char** argv) {
+int render(int argc, char** argv) {
   if (argc < 2) {
     say("usage: povray OPTION-FILE (such as lmd.cfg)");
     return 1;
@@ -141,5 +139,10 @@ int run_adapter(int argc, char** argv) {
   }
   return code;
 }
+
+}  // namespace
+
+// Every end of the adapter but a signal passes here, with its exit code.
+int run_adapter(int argc, char** argv) { return render(argc, argv); }
 
 }  // namespace adapter
