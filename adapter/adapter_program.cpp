@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/child_run.h"
 #include "adapter/continue_render.h"
 #include "adapter/dos_names.h"
 #include "adapter/host_povray.h"
@@ -61,6 +62,26 @@ bool give_povray_names(Translation& translation, RenderLinks& links, std::string
     word = word.substr(0, 2) + given;
   }
   return true;
+}
+
+void say_from(const std::vector<std::string>& notes, size_t first) {
+  for (size_t i = first; i < notes.size(); ++i) say(notes[i]);
+}
+
+// POV-Ray run here on `translation`, with names it takes; its exit code.
+int render_here(const std::string& povray, Translation translation, StatusOutput output) {
+  RenderLinks links;
+  std::string error;
+  if (!give_povray_names(translation, links, error)) {
+    say(error);
+    return 1;
+  }
+  int code = run_host_povray(povray, translation.arguments, output);
+  if (!links.end_render(code == 0, error)) {
+    say(error);
+    code = 1;
+  }
+  return code;
 }
 
 int render(int argc, char** argv) {
@@ -124,18 +145,14 @@ int render(int argc, char** argv) {
   }
   // Here only: a spread render is always rendered afresh.
   size_t said = translation.notes.size();
-  settle_continue(translation);
-  for (size_t i = said; i < translation.notes.size(); ++i) say(translation.notes[i]);
-  RenderLinks links;
-  std::string error;
-  if (!give_povray_names(translation, links, error)) {
-    say(error);
-    return 1;
-  }
-  int code = run_host_povray(povray, translation.arguments, output);
-  if (!links.end_render(code == 0, error)) {
-    say(error);
-    code = 1;
+  bool continued = settle_continue(translation);
+  say_from(translation.notes, said);
+  int code = render_here(povray, translation, output);
+  if (continued && code != 0 && !interrupted() && stopping_signal() == 0) {
+    said = translation.notes.size();
+    drop_continue(translation);
+    say_from(translation.notes, said);
+    code = render_here(povray, translation, output);
   }
   return code;
 }

@@ -6,11 +6,16 @@
 // SIGKILL) is its render state, `state_name`, and no picture. So +c is kept only when that
 // state is there to continue from, and then an older picture under the name is taken away so
 // that 3.7 continues; with no state but a picture, +c is dropped and the picture rendered
-// afresh. Each says so in one line.
+// afresh. Each says so in one line. 3.7 cannot continue a state of other settings (another
+// size makes it abort), so a continued render that fails is rendered afresh.
 #include "adapter/option_translation.h"
 
 namespace adapter {
 
-void settle_continue(Translation& translation);
+// Returns whether the render continues an interrupted one.
+bool settle_continue(Translation& translation);
+
+// A continued render failed: +c dropped and the render state removed, said in one line.
+void drop_continue(Translation& translation);
 
 }  // namespace adapter

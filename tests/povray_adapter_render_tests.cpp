@@ -132,32 +132,47 @@ TEST_F(PovrayAdapterRenderTest, ASecondRenderRendersAgain) {
   EXPECT_TRUE(fs::is_empty(temporary_));
 }
 
-TEST_F(PovrayAdapterRenderTest, AnInterruptedRenderContinues) {
-  // Big enough to take some seconds: it is interrupted once 3.7 has saved rendered blocks.
-  std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
-  const std::string options =
-      " +iBIG.POV +oBIG.TGA +w1600 +h1200 +a0.0 +am2 +r3 +q9 +ft -v -d +c -p";
-  const fs::path state = drive.work() / "BIG.TGA.pov-state";
-  std::ofstream(drive.work() / "LMD.CFG") << options;
-  {
+// Big enough to take some seconds: interrupted once 3.7 has saved rendered blocks.
+constexpr const char* BIG_RENDER = " +iBIG.POV +oBIG.TGA +a0.0 +am2 +r3 +q9 +ft -v -d +c -p";
+
+class PovrayAdapterInterruptTest : public PovrayAdapterRenderTest {
+ protected:
+  void SetUp() override {
+    PovrayAdapterRenderTest::SetUp();
+    if (IsSkipped()) return;
+    std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
+    std::ofstream(drive.work() / "LMD.CFG") << BIG_RENDER << " +w1600 +h1200";
     lmd_test::ChildProcess adapter(adapter_options(drive.work()));
     ASSERT_TRUE(within(std::chrono::seconds(60), [&] {
       std::error_code error;
-      return fs::file_size(state, error) > 4096 && !error;
+      return fs::file_size(state_, error) > 4096 && !error;
     })) << "no render state";
     ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
     lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
     ASSERT_TRUE(outcome.exited(2)) << outcome;
+    ASSERT_TRUE(fs::exists(state_));
+    ASSERT_FALSE(fs::exists(drive.work() / "BIG.TGA"));
   }
-  EXPECT_TRUE(fs::exists(state));
-  EXPECT_FALSE(fs::exists(drive.work() / "BIG.TGA"));
 
-  lmd_test::ChildOutcome outcome = render(options);
+  const fs::path state_ = drive.work() / "BIG.TGA.pov-state";
+};
+
+TEST_F(PovrayAdapterInterruptTest, TheSameSettingsContinueIt) {
+  lmd_test::ChildOutcome outcome = render(std::string(BIG_RENDER) + " +w1600 +h1200");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_NE(outcome.error_output.find("continuing the interrupted render"), std::string::npos)
       << outcome;
   EXPECT_NE(outcome.error_output.find("Continued trace"), std::string::npos) << outcome;
   EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(1600, 1200));
+  EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}));
+}
+
+// 3.7 aborts on a state of another size.
+TEST_F(PovrayAdapterInterruptTest, OtherSettingsRenderAfresh) {
+  lmd_test::ChildOutcome outcome = render(std::string(BIG_RENDER) + " +w32 +h24");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered afresh"), std::string::npos) << outcome;
+  EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(32, 24));
   EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}));
 }
 
