@@ -117,6 +117,7 @@ TEST_F(PovrayAdapterRenderTest, ASecondRenderRendersAgain) {
   lmd_test::ChildOutcome outcome = render(options + " +w32 +h24");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(tga_size(picture), std::make_pair(32, 24));
+  EXPECT_EQ(outcome.error_output.find("user configuration file"), std::string::npos) << outcome;
 
   outcome = render(options + " +w48 +h36");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
