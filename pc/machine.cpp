@@ -9,6 +9,7 @@
 
 #include "pc/dos_session.h"
 #include "pc/headless_display.h"
+#include "pc/interrupt_signal.h"
 #include "pc/printable.h"
 #include "pc/scan_codes.h"
 #include "pc/script_player.h"
@@ -19,11 +20,16 @@ namespace pc {
 namespace {
 
 Machine* current_machine = nullptr;
-std::atomic<bool> interrupt_signal{false};
 
 // Typematic: first repeat after 500 ms, then about 10.9 a second.
 constexpr uint64_t TYPEMATIC_DELAY_US = 500000;
 constexpr uint64_t TYPEMATIC_PERIOD_US = 92000;
+
+// Nothing on this machine needs a timer tick while the program waits: the tick count is
+// worked out from the host clock whenever it is read, and no timer interrupt is delivered.
+// A window still looks in twice a second, so a signal the toolkit's own wait passed over
+// is seen in time.
+constexpr uint64_t WINDOW_IDLE_WAKE_US = 500000;
 
 uint64_t steady_us() {
   using namespace std::chrono;
@@ -163,7 +169,7 @@ void Machine::leave_graphics() {
 
 uint8_t Machine::read_port(uint16_t port) const { return port == 0x60 ? port60_ : 0xFF; }
 
-void Machine::note_interrupt_signal() { interrupt_signal.store(true); }
+void Machine::note_interrupt_signal() { pc::note_interrupt_signal(); }
 
 void Machine::route_interrupt_signal() {
   routes_interrupt_signal_ = true;
@@ -256,7 +262,7 @@ uint64_t Machine::us_to_present() {
 void Machine::service() {
   timer_.update();
   present_if_due();
-  if (interrupt_signal.exchange(false)) vectors_.raise(vec::CTRL_C);
+  if (take_interrupt_signal()) vectors_.raise(vec::CTRL_C);
   if (dos_break_) {
     dos_break_ = false;
     vectors_.raise(vec::CTRL_C);
@@ -285,13 +291,24 @@ void Machine::idle() {
   if (timer_.mode() == TimeMode::Virtual) {
     advance_time_us(timer_.us_to_next_tick());
   } else {
-    uint64_t timeout = std::min(timer_.us_to_next_tick(), us_to_present());
-    if (display_)
-      display_->wait_input(timeout);
-    else
-      HeadlessDisplay().wait_input(timeout);
+    wait_host(us_to_wake());
   }
   service();
+}
+
+uint64_t Machine::us_to_wake() {
+  // In text mode no display brings input; a tick passes as the BIOS's own wait lets it.
+  if (!display_) return timer_.us_to_next_tick();
+  uint64_t wake = us_to_present();
+  if (config_.video == VideoMode::Window) wake = std::min(wake, WINDOW_IDLE_WAKE_US);
+  return wake;
+}
+
+void Machine::wait_host(uint64_t timeout_us) {
+  if (display_)
+    display_->wait_input(timeout_us);
+  else
+    sleep_until_signal(timeout_us);
 }
 
 void Machine::delay_ms(unsigned ms) {
@@ -306,11 +323,7 @@ void Machine::delay_ms(unsigned ms) {
     uint64_t now = steady_us();
     if (now >= deadline) break;
     // A pointer the last service point moved is shown when its refresh slot comes.
-    uint64_t wait = std::min({deadline - now, timer_.us_to_next_tick(), us_to_present()});
-    if (display_)
-      display_->wait_input(wait);
-    else
-      HeadlessDisplay().wait_input(wait);
+    wait_host(std::min(deadline - now, us_to_wake()));
   }
 }
 

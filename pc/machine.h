@@ -55,8 +55,8 @@ class Machine final : public HostInput {
   // presented at its next service point, not a frame of the input's pointer before it.
   void service();
   // The program has nothing to do: service, then, unless input came meanwhile, wait for
-  // host input or one tick. With a script, delivers its next step instead of the wait; a
-  // used-up script ends the run (124).
+  // host input, a signal or a frame that is due (in a window at most half a second). With a script,
+  // delivers its next step instead of the wait; a used-up script ends the run (124).
   void idle();
   // Lets `ms` milliseconds pass, servicing the host meanwhile.
   void delay_ms(unsigned ms);
@@ -101,6 +101,9 @@ class Machine final : public HostInput {
   void present_if_due();
   // How long until a changed frame may be presented; UINT64_MAX when none waits.
   uint64_t us_to_present();
+  // How long a wait for host input may last: until a frame is due, or no deadline.
+  uint64_t us_to_wake();
+  void wait_host(uint64_t timeout_us);
   void choose_session_script();
 
   MachineConfig config_;

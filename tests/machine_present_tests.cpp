@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/display.h"
+#include "pc/interrupt_signal.h"
 #include "pc/machine.h"
 
 namespace {
@@ -81,7 +82,8 @@ class LoggingDisplay final : public pc::Display {
 // A machine in graphics mode on the logging display, the pointer shown at 320,240 and its
 // first frame presented.
 struct Rig {
-  explicit Rig(pc::TimeMode time) : scope(config(time)) {
+  explicit Rig(pc::TimeMode time, pc::VideoMode video = pc::VideoMode::Headless)
+      : scope(config(time, video)) {
     scope->enter_graphics(std::make_unique<LoggingDisplay>(log));
     pc::MouseRegisters regs;
     regs.ax = 0;
@@ -90,9 +92,10 @@ struct Rig {
     scope->mouse().int33(regs);
     scope->service();
   }
-  static pc::MachineConfig config(pc::TimeMode time) {
+  static pc::MachineConfig config(pc::TimeMode time, pc::VideoMode video) {
     pc::MachineConfig c = pc::headless_test_config();
     c.time = time;
+    c.video = video;
     return c;
   }
   void draw(uint8_t colour) {
@@ -170,6 +173,22 @@ TEST(MachinePresentTest, IdleWaitsOnlyWhenNoInputCameWhileTheProgramWorked) {
   rig.scope->idle();
   ASSERT_EQ(rig.log.waits.size(), 1u);
   EXPECT_GT(rig.log.waits[0], 0u) << "nothing came, nothing to present: the idle waits";
+}
+
+// Nothing needs a wake while nothing happens: the tick count is worked out when it is read.
+// Headless the wait lasts until a signal; a window looks in twice a second.
+TEST(MachinePresentTest, AnIdleWithNothingDueSleepsUntilInputComes) {
+  struct Case {
+    pc::VideoMode video;
+    uint64_t longest_wait;
+  };
+  for (const Case& c :
+       {Case{pc::VideoMode::Headless, pc::NO_DEADLINE_US}, Case{pc::VideoMode::Window, 500000}}) {
+    Rig rig(pc::TimeMode::Real, c.video);
+    rig.scope->idle();
+    ASSERT_EQ(rig.log.waits.size(), 1u);
+    EXPECT_EQ(rig.log.waits[0], c.longest_wait);
+  }
 }
 
 // A delay on real time: the pointer moved at one of its service points is presented at

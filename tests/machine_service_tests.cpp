@@ -2,9 +2,12 @@
 // reaching their vectors, idle and delay on virtual time, the video refresh, the equipment
 // word, the speaker's log and the far heap.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <csignal>
+#include <thread>
 
+#include "pc/interrupt_signal.h"
 #include "pc/machine.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
@@ -31,6 +34,27 @@ TEST(MachineServiceTest, SigintAndDosBreakRaiseVector23hAtTheNextServicePoint) {
   scope->scan_code(0x46);
   scope->service();
   EXPECT_EQ(ctrl_c_calls, 2);
+}
+
+// A wait without a deadline ends at a SIGINT, also at one that came before the wait began.
+TEST(MachineServiceTest, ASigintEndsASleepWithoutDeadline) {
+  struct sigaction noting {
+  }, previous{};
+  noting.sa_handler = [](int) { pc::note_interrupt_signal(); };
+  sigemptyset(&noting.sa_mask);
+  ASSERT_EQ(sigaction(SIGINT, &noting, &previous), 0);
+  pc::take_interrupt_signal();
+
+  pc::note_interrupt_signal();
+  pc::sleep_until_signal(pc::NO_DEADLINE_US);
+  EXPECT_TRUE(pc::take_interrupt_signal()) << "the noted signal waits to be taken";
+
+  pthread_t sleeper = pthread_self();
+  std::thread sender([sleeper] { pthread_kill(sleeper, SIGINT); });
+  pc::sleep_until_signal(pc::NO_DEADLINE_US);
+  sender.join();
+  EXPECT_TRUE(pc::take_interrupt_signal());
+  sigaction(SIGINT, &previous, nullptr);
 }
 
 TEST(MachineServiceTest, IdleAndDelayPassVirtualTime) {
