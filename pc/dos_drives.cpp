@@ -1,6 +1,7 @@
 #include "pc/dos_drives.h"
 
 #include "pc/host_dir.h"
+#include "pc/host_listing.h"
 
 namespace pc {
 
@@ -9,6 +10,8 @@ namespace {
 constexpr int DRIVE_A = 0;
 constexpr int DRIVE_B = 1;
 constexpr int FIRST_HARD_DRIVE = 2;
+// A scan lists one directory; a walk down a path lists a few more.
+constexpr size_t KEPT_LISTINGS = 8;
 
 bool is_dot_part(std::string_view part) { return part == "." || part == ".."; }
 
@@ -111,7 +114,7 @@ bool DosDrives::walk(int drive, const std::vector<std::string_view>& parts,
       continue;
     }
     std::optional<std::string> name =
-        find_host_name(host_directory(drive, directories), part, HostKind::Directory);
+        find_name(host_directory(drive, directories), part, HostKind::Directory);
     if (!name) return fail(DosError::PathNotFound);
     directories.push_back(std::move(*name));
     if (!inside_root(drive, host_directory(drive, directories)))
@@ -152,11 +155,11 @@ bool DosDrives::resolve(std::string_view dos_path, PathUse use, Resolved& resolv
 bool DosDrives::resolve_name(std::string_view part, PathUse use, Resolved& resolved) {
   HostKind kind = use == PathUse::Entry ? HostKind::Any : HostKind::File;
   std::string directory = resolved.host;
-  if (std::optional<std::string> found = find_host_name(directory, part, kind)) {
+  if (std::optional<std::string> found = find_name(directory, part, kind)) {
     resolved.name = std::move(*found);
   } else if (use == PathUse::NewOrFile) {
     // A directory or a dangling link of that name is no place for a new file.
-    if (find_host_name(directory, part, HostKind::Directory) ||
+    if (find_name(directory, part, HostKind::Directory) ||
         host_name_taken(host_join(directory, part)))
       return fail(DosError::AccessDenied);
     resolved.name = std::string(part);
@@ -225,9 +228,47 @@ bool DosDrives::restore_directory(int drive, std::string_view dos_dir) {
   return true;
 }
 
+void DosDrives::keep_listings(bool keep) {
+  keeping_listings_ += keep ? 1 : -1;
+  if (keeping_listings_ <= 0) {
+    keeping_listings_ = 0;
+    listings_.clear();
+  }
+}
+
+HostListing* DosDrives::kept_listing(const std::string& dir, bool make) {
+  if (keeping_listings_ == 0) return nullptr;
+  for (const std::unique_ptr<HostListing>& listing : listings_)
+    if (listing->dir() == dir) return listing.get();
+  if (!make) return nullptr;
+  auto listing = std::make_unique<HostListing>(dir);
+  // A directory that cannot be listed may still be searched for an exact name.
+  if (!listing->ok()) return nullptr;
+  if (listings_.size() == KEPT_LISTINGS) listings_.erase(listings_.begin());
+  listings_.push_back(std::move(listing));
+  return listings_.back().get();
+}
+
+std::optional<std::string> DosDrives::find_name(const std::string& dir, std::string_view name,
+                                                HostKind kind) {
+  if (keeping_listings_ == 0) return find_host_name(dir, name, kind);
+  if (HostListing* listing = kept_listing(dir, false)) return listing->find(name, kind);
+  // Without a listing yet the exact name costs one stat; only a name to be matched in
+  // another case lists the directory, and the listing stays for what follows.
+  HostEntry entry;
+  if (stat_host_entry(host_join(dir, name), entry) &&
+      (kind == HostKind::Any || (kind == HostKind::Directory) == entry.directory))
+    return std::string(name);
+  if (HostListing* listing = kept_listing(dir, true)) return listing->find(name, kind);
+  return std::nullopt;
+}
+
 std::optional<std::string> DosDrives::host_path(std::string_view dos_path, PathUse use) {
   Resolved resolved;
-  if (!resolve(dos_path, use, resolved)) return std::nullopt;
+  bool found = resolve(dos_path, use, resolved);
+  // The caller may make the file: no listing kept from before may leave it out.
+  if (use == PathUse::NewOrFile) listings_.clear();
+  if (!found) return std::nullopt;
   return std::move(resolved.host);
 }
 
@@ -300,8 +341,10 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   std::vector<DosFound> entries;
   SearchPlace place = directories.empty() ? SearchPlace::Root : SearchPlace::SubDirectory;
   std::string host = host_directory(drive, directories);
-  if (!collect_search(host, place, mask, attrib, name_max, entries))
-    return fail(DosError::PathNotFound);
+  HostListing* kept = kept_listing(host, true);
+  bool listed = kept ? collect_search(*kept, place, mask, attrib, name_max, entries)
+                     : collect_search(host, place, mask, attrib, name_max, entries);
+  if (!listed) return fail(DosError::PathNotFound);
   // A sub-directory that could be seen but never entered (a link out of the drive, or one
   // whose DOS path would be too long) is left out.
   size_t here = join_dos_components(directories).size();

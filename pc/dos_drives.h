@@ -11,6 +11,7 @@
 // table of their own and a session (dos_session.h), so that all agree on what C:\X is.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@
 #include "pc/dos_path.h"
 #include "pc/dos_search.h"
 #include "pc/drive_config.h"
+#include "pc/host_dir.h"
+#include "pc/host_listing.h"
 #include "pc/interrupt_vectors.h"
 
 namespace pc {
@@ -85,6 +88,12 @@ class DosDrives {
   // `notes` (a directory too deep for DOS, one on no drive).
   void start_in_host_directory(const std::string& host_dir, std::vector<std::string>& notes);
 
+  // Between keep_listings(true) and the matching keep_listings(false) a listing made by a
+  // search or a name lookup serves the searches and lookups that follow in that directory:
+  // the calls of one scan list it once. A file made meanwhile by others may show or not;
+  // one made through host_path drops what was kept. Calls nest.
+  void keep_listings(bool keep);
+
   // findfirst / findnext. `name_max` is the longest name the program's record holds.
   bool find_first(std::string_view pattern, uint8_t attrib, size_t name_max, DosFound& found,
                   uint32_t& handle);
@@ -117,6 +126,13 @@ class DosDrives {
   bool resolve(std::string_view dos_path, PathUse use, Resolved& resolved);
   bool resolve_name(std::string_view part, PathUse use, Resolved& resolved);
 
+  // The name in `dir` that DOS takes for `name` (find_host_name), from a kept listing
+  // where there is one.
+  std::optional<std::string> find_name(const std::string& dir, std::string_view name,
+                                       HostKind kind);
+  // The kept listing of `dir`, made now if there is none; null while none are kept.
+  HostListing* kept_listing(const std::string& dir, bool make);
+
   std::array<Drive, DRIVE_COUNT> drives_;
   int floppies_ = 1;
   int current_drive_ = 2;
@@ -124,6 +140,20 @@ class DosDrives {
   DosSearches searches_;
   AbortHandler abort_handler_ = nullptr;
   DosError last_error_ = DosError::None;
+  int keeping_listings_ = 0;
+  std::vector<std::unique_ptr<HostListing>> listings_;  // the newest last
+};
+
+// Keeps the listings of `drives` for its life (see DosDrives::keep_listings).
+class KeptListings {
+ public:
+  explicit KeptListings(DosDrives& drives) : drives_(drives) { drives_.keep_listings(true); }
+  ~KeptListings() { drives_.keep_listings(false); }
+  KeptListings(const KeptListings&) = delete;
+  KeptListings& operator=(const KeptListings&) = delete;
+
+ private:
+  DosDrives& drives_;
 };
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include "pc/dos_mask.h"
 #include "pc/dos_path.h"
 #include "pc/host_dir.h"
+#include "pc/host_listing.h"
 
 namespace pc {
 
@@ -35,13 +36,14 @@ DosFound found_from(const HostEntry& entry, std::string name) {
   return found;
 }
 
-void add_dot_entries(const std::string& dir, std::string_view mask, uint8_t attrib,
+void add_dot_entries(HostListing& listing, std::string_view mask, uint8_t attrib,
                      std::vector<DosFound>& found) {
   if ((attrib & dos_attrib::DIRECTORY) == 0) return;
   for (const char* name : {".", ".."}) {
-    HostEntry entry;
-    if (!dos_mask_matches(mask, name) || !stat_host_entry(host_join(dir, name), entry)) continue;
-    found.push_back(found_from(entry, name));
+    if (!dos_mask_matches(mask, name)) continue;
+    const HostEntry* entry = listing.dot_entry(name);
+    if (!entry) continue;
+    found.push_back(found_from(*entry, name));
     found.back().attrib = dos_attrib::DIRECTORY;
   }
 }
@@ -50,27 +52,28 @@ void add_dot_entries(const std::string& dir, std::string_view mask, uint8_t attr
 
 bool collect_search(const std::string& dir, SearchPlace place, std::string_view mask,
                     uint8_t attrib, size_t name_max, std::vector<DosFound>& found) {
+  HostListing listing(dir);
+  return collect_search(listing, place, mask, attrib, name_max, found);
+}
+
+bool collect_search(HostListing& listing, SearchPlace place, std::string_view mask, uint8_t attrib,
+                    size_t name_max, std::vector<DosFound>& found) {
   found.clear();
-  HostDirectory host(dir);
-  std::vector<HostListed> listed;
-  if (!host.list(listed)) return false;
-  if (place == SearchPlace::SubDirectory) add_dot_entries(dir, mask, attrib, found);
+  if (!listing.ok()) return false;
+  if (place == SearchPlace::SubDirectory) add_dot_entries(listing, mask, attrib, found);
   // Names first, then what readdir told of the kind; only what is left is looked at.
-  std::erase_if(listed, [&](const HostListed& one) {
-    if (one.name.size() > name_max || !dos_spellable(one.name)) return true;
-    if (!dos_mask_matches(mask, one.name)) return true;
-    return one.kind != HostKind::Any &&
-           !attribute_selected(attributes_of(one.kind == HostKind::Directory, true, one.name),
-                               attrib);
-  });
-  std::sort(listed.begin(), listed.end(),
-            [](const HostListed& a, const HostListed& b) { return a.name < b.name; });
-  for (HostListed& one : listed) {
-    HostEntry entry;
-    if (!host.stat(one.name, entry)) continue;
-    if (!attribute_selected(attributes_of(entry.directory, entry.writable, one.name), attrib))
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const std::string& name = listing.name(i);
+    if (name.size() > name_max || !dos_spellable(name) || !dos_mask_matches(mask, name)) continue;
+    HostKind told = listing.listed_kind(i);
+    if (told != HostKind::Any &&
+        !attribute_selected(attributes_of(told == HostKind::Directory, true, name), attrib))
       continue;
-    found.push_back(found_from(entry, std::move(one.name)));
+    const HostEntry* entry = listing.entry(i);
+    if (!entry ||
+        !attribute_selected(attributes_of(entry->directory, entry->writable, name), attrib))
+      continue;
+    found.push_back(found_from(*entry, name));
   }
   return true;
 }

@@ -11,6 +11,8 @@
 
 namespace pc {
 
+class HostListing;
+
 namespace dos_attrib {
 inline constexpr uint8_t READ_ONLY = 0x01;
 inline constexpr uint8_t HIDDEN = 0x02;
@@ -37,6 +39,9 @@ enum class SearchPlace { Root, SubDirectory };
 // are left out. False if `dir` cannot be read.
 bool collect_search(const std::string& dir, SearchPlace place, std::string_view mask,
                     uint8_t attrib, size_t name_max, std::vector<DosFound>& found);
+// The same search over a listing that other searches share.
+bool collect_search(HostListing& listing, SearchPlace place, std::string_view mask, uint8_t attrib,
+                    size_t name_max, std::vector<DosFound>& found);
 
 class DosSearches {
  public:

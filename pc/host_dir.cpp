@@ -159,6 +159,10 @@ bool HostDirectory::list(std::vector<HostListed>& listed) {
   return true;
 }
 
+bool HostDirectory::can_search() const {
+  return handle_ && faccessat(dirfd(handle_.get()), ".", X_OK, AT_EACCESS) == 0;
+}
+
 bool HostDirectory::stat(const std::string& name, HostEntry& entry) {
   if (!handle_) return false;
   int fd = dirfd(handle_.get());

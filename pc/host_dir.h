@@ -59,6 +59,8 @@ class HostDirectory {
   bool ok() const { return handle_ != nullptr; }
   // The names, unsorted, without "." and ".."; false if the directory cannot be read.
   bool list(std::vector<HostListed>& listed);
+  // Entries can be looked at: this process may search the directory.
+  bool can_search() const;
   // What the entry `name` is (links followed); false if it cannot be looked at (a dangling
   // link). The same answers as stat_host_entry of the joined path.
   bool stat(const std::string& name, HostEntry& entry);

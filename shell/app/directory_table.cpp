@@ -55,6 +55,8 @@ void clear_entries() {
 // Sub-directories are read first, so that a crowded directory can still be left and
 // entered; scenes fill what room is left.
 void scan_directory(const char* mask) {
+  // Both searches read the same directory: it is listed once.
+  OneListing one_listing;
   getcwd(path_buffer, PATH_BUFFER_SIZE);
   path_display.show_text(path_buffer);
   ffblk found;

@@ -87,6 +87,9 @@ void start_shell() {
   input_mouse->pixel_coords = 1;
   build_static_screen();
   video_refresh_off();
+  // The logo is looked up in the start directory, which the first scan then reads: one
+  // listing serves both.
+  OneListing start_directory_listing;
   draw_static_screen();
   install_critical_error_handler();
   set_heap_failure_cleanup([] { setvect(CRITICAL_ERROR_VECTOR, old_int24_vector); });

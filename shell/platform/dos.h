@@ -20,7 +20,12 @@ char* getcwd(char* buffer, int buflen);
 char* _getdcwd(int drive, char* buffer, int buflen);
 
 enum file_attributes {
-  FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_LABEL = 0x08, FA_DIREC = 0x10, FA_ARCH = 0x20,
+  FA_RDONLY = 0x01,
+  FA_HIDDEN = 0x02,
+  FA_SYSTEM = 0x04,
+  FA_LABEL = 0x08,
+  FA_DIREC = 0x10,
+  FA_ARCH = 0x20,
 };
 
 // Host names can be longer than DOS's 8.3; ff_name holds any host name whole.
@@ -36,6 +41,17 @@ struct ffblk {
 // 0 while an entry is delivered, -1 when none (more) match.
 int findfirst(const char* pathname, ffblk* block, int attrib);
 int findnext(ffblk* block);
+
+// Not DOS's own: while one lives, the searches and name lookups in a directory share one
+// listing of it, so the calls of one scan read it once. A file another program makes
+// meanwhile may show or not, as with any listing. They nest.
+class OneListing {
+ public:
+  OneListing();
+  ~OneListing();
+  OneListing(const OneListing&) = delete;
+  OneListing& operator=(const OneListing&) = delete;
+};
 
 // Opens a file by DOS path, relative to the current drive and directory.
 std::FILE* fopen(const char* path, const char* mode);

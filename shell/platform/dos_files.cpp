@@ -146,6 +146,10 @@ int findnext(ffblk* block) {
   return 0;
 }
 
+OneListing::OneListing() { drives().keep_listings(true); }
+
+OneListing::~OneListing() { drives().keep_listings(false); }
+
 std::FILE* fopen(const char* path, const char* mode) {
   if (!path || !mode || !mode[0] || !std::strchr("rwa", mode[0])) {
     errno = EINVAL;
