@@ -1,7 +1,11 @@
 // How long it takes to list a crowded directory: 20,000 files of which 1,000 are scenes,
-// read into the table of 500 and sorted; one of 2,000 sub-directories; and the sort on its
-// own over tables that arrive already in order, in reverse order and shuffled.
+// read into the table of 500 and sorted; one of 2,000 sub-directories; the floors it is
+// held against in the same run; and the sort on its own over tables that arrive already
+// in order, in reverse order and shuffled.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +60,7 @@ class CrowdedDrive {
     lmd::clear_entries();
     fs::remove_all(root_);
   }
+  fs::path big() const { return root_ / "BIG"; }
 
  private:
   pc::MachineConfig config() {
@@ -106,6 +111,38 @@ void BM_DirectorySearchesOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectorySearchesOnly)->Unit(benchmark::kMillisecond);
+
+// The floor for a scan that answers as DOS does: one listing of the directory, and a stat of
+// every entry a search delivers (a file found by "*" with the directory attribute carries
+// its size, time and read-only bit), "." and ".." included. With `scenes_only` only the
+// scenes and the two dot entries are looked at: what the table itself needs.
+void floor_listing_and_stats(benchmark::State& state, bool scenes_only) {
+  CrowdedDrive drive;
+  std::string dir = drive.big().string();
+  for (auto _ : state) {
+    DIR* handle = opendir(dir.c_str());
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(handle)) names.emplace_back(entry->d_name);
+    int fd = dirfd(handle);
+    int looked = 0;
+    struct statx info {};
+    for (const std::string& name : names) {
+      if (scenes_only && name[0] != '.' && !name.ends_with(".POV")) continue;
+      looked += statx(fd, name.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &info) == 0;
+    }
+    std::sort(names.begin(), names.end());
+    closedir(handle);
+    benchmark::DoNotOptimize(looked);
+  }
+}
+
+void BM_FloorListingAndEveryDeliveredStat(benchmark::State& state) {
+  floor_listing_and_stats(state, false);
+}
+BENCHMARK(BM_FloorListingAndEveryDeliveredStat)->Unit(benchmark::kMillisecond);
+
+void BM_FloorListingAndSceneStats(benchmark::State& state) { floor_listing_and_stats(state, true); }
+BENCHMARK(BM_FloorListingAndSceneStats)->Unit(benchmark::kMillisecond);
 
 enum class Order { Sorted, Reversed, Shuffled };
 
