@@ -29,7 +29,8 @@ printf 'key Esc\n' >"$work/quit"
 scripts=
 for _ in $(seq $((rounds - 1))); do scripts+="$work/render;"; done
 scripts+="$work/quit"
-export LMD_VIDEO=headless LMD_INPUT="$scripts" LMD_DRIVES="C=$drive"
+# D: holds the build, so that the link to lmd stays on the DOS drives.
+export LMD_VIDEO=headless LMD_INPUT="$scripts" LMD_DRIVES="C=$drive;D=$build"
 cd "$drive"
 
 # One run first, to see that every round ran.

@@ -98,8 +98,25 @@ std::string DosDrives::host_directory(int drive,
   return host;
 }
 
+// The one rule for links, for every program here: a path is reached only where its real
+// place lies on the DOS drives, in its own drive's directory or in another drive's (a link
+// from one drive into another shows nothing the drives do not show already).
+bool DosDrives::within_drives(int drive, const std::string& real) const {
+  if (real.empty()) return false;
+  if (host_path_within(host_real_path(host_root(drive)), real)) return true;
+  for (int other = 0; other < DRIVE_COUNT; ++other)
+    if (other != drive && present(other) && !host_root(other).empty() &&
+        host_path_within(host_real_path(host_root(other)), real))
+      return true;
+  return false;
+}
+
 bool DosDrives::inside_root(int drive, const std::string& host) const {
-  return host_path_within(host_real_path(host_root(drive)), host_real_path(host));
+  return within_drives(drive, host_real_path(host));
+}
+
+bool DosDrives::on_drives(const std::string& host) const {
+  return within_drives(current_drive_, host_real_path(host));
 }
 
 // Every step, and where the walk starts and ends, is checked against the root, so neither
@@ -345,7 +362,7 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   bool listed = kept ? collect_search(*kept, place, mask, attrib, name_max, entries)
                      : collect_search(host, place, mask, attrib, name_max, entries);
   if (!listed) return fail(DosError::PathNotFound);
-  // A sub-directory that could be seen but never entered (a link out of the drive, or one
+  // A sub-directory that could be seen but never entered (a link out of the drives, or one
   // whose DOS path would be too long) is left out.
   size_t here = join_dos_components(directories).size();
   std::string root;
@@ -354,7 +371,8 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
     if (here + (here ? 1 : 0) + entry.name.size() > DOS_DIR_MAX) return true;
     // Resolved once: a directory of many sub-directories would resolve it for each.
     if (root.empty()) root = host_real_path(host_root(drive));
-    return !host_path_within(root, host_real_path(host_join(host, entry.name)));
+    std::string real = host_real_path(host_join(host, entry.name));
+    return !host_path_within(root, real) && !within_drives(drive, real);
   });
   if (entries.empty()) return fail(DosError::NoMoreFiles);
   handle = searches_.start(std::move(entries));

@@ -1,6 +1,7 @@
 #pragma once
 // DOS drives over host directories. Each drive letter stands for a host directory (its
-// root, the top that no path gets above, links included); A: always exists as a floppy,
+// root, the top that no path gets above; a link leads only where a drive's directory
+// holds its real place, here or on another drive); A: always exists as a floppy,
 // and so does B:, which with one floppy drive is a second name of A:'s disk (DOS would
 // ask to swap disks; we do not) and with two is a drive of its own. A drive whose
 // directory is missing or unreadable holds no disk: every access raises critical error 2
@@ -82,6 +83,9 @@ class DosDrives {
   std::optional<std::string> host_path(std::string_view dos_path, PathUse use);
   // The host directory of the current drive's current directory.
   std::optional<std::string> current_host_directory();
+  // The real place of the host path `host` (links followed) lies on the DOS drives: what
+  // was found in a drive's directory may be opened or run.
+  bool on_drives(const std::string& host) const;
 
   // Start-up: the current drive is the one whose root is the longest prefix of
   // `host_dir`, the rest of the path its current directory. Lines for the user go to
@@ -122,6 +126,7 @@ class DosDrives {
             std::vector<std::string>& directories);
   std::string host_directory(int drive, const std::vector<std::string>& directories) const;
   bool inside_root(int drive, const std::string& host) const;
+  bool within_drives(int drive, const std::string& real) const;
   void settle_directory(int drive);
   bool resolve(std::string_view dos_path, PathUse use, Resolved& resolved);
   bool resolve_name(std::string_view part, PathUse use, Resolved& resolved);

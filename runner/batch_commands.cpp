@@ -147,6 +147,17 @@ void BatchRunner::if_command(std::string_view rest) {
 }
 
 bool BatchRunner::file_exists(std::string_view pattern) {
+  // DOS's device NUL is in every directory: "DIR\NUL" exists where DIR is a directory.
+  size_t base = pattern.find_last_of("\\/:");
+  base = base == std::string_view::npos ? 0 : base + 1;
+  std::string_view device = pattern.substr(base, pattern.find('.', base) - base);
+  if (pc::dos_names_equal(device, "NUL")) {
+    std::string_view dir = pattern.substr(0, base);
+    if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':')
+      dir.remove_suffix(1);
+    return drives_.host_path(dir.empty() ? std::string_view(".") : dir, pc::PathUse::Directory)
+        .has_value();
+  }
   pc::DosFound found;
   uint32_t handle = 0;
   return drives_.find_first(pattern, 0, SIZE_MAX, found, handle);

@@ -11,7 +11,9 @@
 #include "pc/host_file.h"
 #include "pc/printable.h"
 #include "runner/batch_expand.h"
+#include "runner/batch_signals.h"
 #include "runner/batch_text.h"
+#include "runner/break_question.h"
 #include "runner/host_program.h"
 #include "runner/program_search.h"
 
@@ -114,8 +116,27 @@ bool BatchRunner::run_file(const std::string& file, std::vector<std::string> arg
   return true;
 }
 
+void BatchRunner::end_all(int code) {
+  frames_.clear();
+  end_code_ = code;
+}
+
+void BatchRunner::interrupted() {
+  if (terminate_batch_job(out_)) end_all(INTERRUPTED_EXIT_CODE);
+}
+
+bool BatchRunner::stopped_between_lines() {
+  if (int signal = ending_signal()) {
+    end_all(128 + signal);
+    return true;
+  }
+  if (take_interrupt()) interrupted();
+  return frames_.empty();
+}
+
 void BatchRunner::run_frames() {
   while (!frames_.empty()) {
+    if (stopped_between_lines()) break;
     Frame& frame = frames_.back();
     if (frame.next >= frame.lines.size()) {
       frames_.pop_back();
@@ -201,6 +222,10 @@ void BatchRunner::run_program(std::string_view command, bool called) {
     say("Bad command or file name");
     return;
   }
+  if (found->off_drives) {
+    say("Access denied - " + pc::printable(name) + " leads out of the DOS drives");
+    return;
+  }
   if (found->kind == ProgramKind::Host) {
     run_host(found->host_path, name, tail);
     return;
@@ -231,6 +256,7 @@ void BatchRunner::start_batch(const std::string& file, std::vector<std::string> 
 
 void BatchRunner::run_host(const std::string& program, std::string_view name,
                            std::string_view tail) {
+  if (ending_signal() != 0) return;
   std::optional<std::string> directory = drives_.current_host_directory();
   if (!directory) {
     warn("the current directory " + prompt().substr(0, prompt().size() - 1) +
@@ -253,8 +279,15 @@ void BatchRunner::run_host(const std::string& program, std::string_view name,
     return;
   }
   errorlevel_ = static_cast<uint8_t>(run.exit_code);
-  if (run.signal != 0 && run.signal != SIGINT)
-    warn(std::string(name) + " was ended by signal " + std::to_string(run.signal));
+  if (run.signal == SIGINT) {
+    interrupted();
+  } else if (run.signal != 0) {
+    const char* abbreviation = sigabbrev_np(run.signal);
+    warn(std::string(name) + " was ended by signal " + std::to_string(run.signal) +
+         (abbreviation ? std::string(" (SIG") + abbreviation + ")" : std::string()) +
+         "; the batch ends");
+    end_all(128 + run.signal);
+  }
   if (session_file_.empty()) return;
   // DOS keeps the drive and directory a program leaves behind.
   std::vector<std::string> notes;

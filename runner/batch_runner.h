@@ -35,6 +35,9 @@ class BatchRunner {
   void run_line(std::string_view line);
 
   uint8_t errorlevel() const { return errorlevel_; }
+  // 0 when the batch ran to its end; INTERRUPTED_EXIT_CODE when Ctrl-C ended it; 128 + N
+  // when signal N ended a program or the runner (a crash is no errorlevel to test).
+  int end_code() const { return end_code_; }
   bool echo_on() const { return echo_; }
   // What DOS shows before a command: "C:\LUMIDESK>".
   std::string prompt() const;
@@ -47,6 +50,10 @@ class BatchRunner {
   };
 
   void run_frames();
+  // Ctrl-C or a signal for the runner ends the batch here, between lines.
+  bool stopped_between_lines();
+  void end_all(int code);
+  void interrupted();
   void run_batch_line(std::string_view line);
   void execute(std::string_view command, bool called);
   void echo_command(std::string_view rest);
@@ -71,6 +78,7 @@ class BatchRunner {
   std::FILE* err_;
   std::vector<Frame> frames_;
   uint8_t errorlevel_ = 0;
+  int end_code_ = 0;
   bool echo_ = true;
 };
 

@@ -5,37 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "runner/batch_signals.h"
 
 namespace runner {
 
 namespace {
-
-// Puts SIGINT and SIGQUIT back as they were when the scope ends.
-class IgnoredInterrupts {
- public:
-  IgnoredInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
-  }
-  ~IgnoredInterrupts() {
-    sigaction(SIGINT, &interrupt_, nullptr);
-    sigaction(SIGQUIT, &quit_, nullptr);
-  }
-  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
-
-  const struct sigaction& interrupt() const { return interrupt_; }
-  const struct sigaction& quit() const { return quit_; }
-
- private:
-  struct sigaction interrupt_ {};
-  struct sigaction quit_ {};
-};
 
 class Pipe {
  public:
@@ -85,28 +61,15 @@ HostRun run_host_program(const std::string& program, const std::vector<std::stri
     run.error = std::strerror(errno);
     return run;
   }
-  IgnoredInterrupts ignored;
+  ProgramStart start;
+  pid_t runner = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) {
     run.error = std::strerror(errno);
     return run;
   }
   if (pid == 0) {
-    // A handler of the runner's (the one that removes the session file) must not run in
-    // the child before exec would reset it: a Ctrl-C then took the session from the runner.
-    auto as_runner_had = [](int signal, const struct sigaction& had) {
-      if (had.sa_handler == SIG_IGN)
-        sigaction(signal, &had, nullptr);
-      else
-        ::signal(signal, SIG_DFL);
-    };
-    as_runner_had(SIGINT, ignored.interrupt());
-    as_runner_had(SIGQUIT, ignored.quit());
-    for (int caught : {SIGTERM, SIGHUP, SIGPIPE}) {
-      struct sigaction had {};
-      sigaction(caught, nullptr, &had);
-      as_runner_had(caught, had);
-    }
+    start.prepare_child(runner);
     int failure = 0;
     if (::chdir(directory.c_str()) != 0)
       failure = errno;
@@ -117,6 +80,7 @@ HostRun run_host_program(const std::string& program, const std::vector<std::stri
     (void)ignored_result;
     ::_exit(127);
   }
+  start.started(pid);
   report.close_write();
   int failure = 0;
   ssize_t got;

@@ -1,9 +1,9 @@
 #pragma once
 // Running one host program as DOS ran a program: named directly, with its arguments as
 // separate argv entries (no host shell is involved), in a given host directory, and its
-// exit code coming back as the errorlevel. While it runs the runner ignores SIGINT and
-// SIGQUIT, so Ctrl-C in the terminal reaches the program (the terminal signals its whole
-// process group) and not the runner; the program gets the dispositions the runner had.
+// exit code coming back as the errorlevel. Ctrl-C in the terminal reaches the program (the
+// terminal signals its whole process group); SIGTERM and SIGHUP sent to the runner are
+// passed on to it (batch_signals.h), and it dies with a runner that is killed.
 #include <string>
 #include <vector>
 

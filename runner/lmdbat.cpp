@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "pc/dos_session.h"
 #include "pc/printable.h"
 #include "runner/batch_runner.h"
+#include "runner/batch_signals.h"
 #include "runner/session_file.h"
 
 extern char** environ;
@@ -50,13 +52,7 @@ std::string working_directory() {
   return cwd ? cwd.get() : "/";
 }
 
-}  // namespace
-
-int run_lmdbat(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    std::fprintf(stderr, "usage: lmdbat FILE.BAT [ARGUMENTS]\n");
-    return 2;
-  }
+int run_batch(const std::vector<std::string>& arguments) {
   pc::InterruptVectors vectors;
   pc::DosDrives drives(drive_config(), vectors);
   critical_drives = &drives;
@@ -80,7 +76,29 @@ int run_lmdbat(const std::vector<std::string>& arguments) {
     warn("cannot read the batch file " + arguments[0] + ": " + error);
     return 1;
   }
-  return 0;
+  return runner.end_code();
+}
+
+}  // namespace
+
+int run_lmdbat(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    std::fprintf(stderr, "usage: lmdbat FILE.BAT [ARGUMENTS]\n");
+    return 2;
+  }
+  int code = 0;
+  {
+    BatchSignals signals;
+    code = run_batch(arguments);
+  }
+  // SIGTERM or SIGHUP ended the batch: now that the session is gone, lmdbat ends by it.
+  if (int signal = ending_signal()) {
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return 128 + signal;
+  }
+  return code;
 }
 
 }  // namespace runner

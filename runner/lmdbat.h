@@ -8,7 +8,8 @@
 namespace runner {
 
 // `arguments` are argv[1..]. 0 when the batch ran to its end, 1 when it could not be read
-// (one line on standard error), 2 for a wrong use.
+// (one line on standard error), 2 for a wrong use, 130 when Ctrl-C ended it, 128 + N when
+// signal N ended a program. SIGTERM or SIGHUP ends lmdbat by that signal, after its program.
 int run_lmdbat(const std::vector<std::string>& arguments);
 
 }  // namespace runner

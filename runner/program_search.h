@@ -4,8 +4,10 @@
 // current directory and then in each directory of the DOS PATH (never the host's PATH);
 // a name with .COM or .EXE runs that file or, failing it, the host program without the
 // extension (so "lmd.exe" runs lmd); a name with .BAT runs that batch file; a name with a
-// drive or a directory is looked up there alone. Names are found case-insensitively; a
-// program must be executable by this process, a batch file readable.
+// drive or a directory is looked up there alone. Names are found case-insensitively, one
+// listing of each directory searched; a program must be executable by this process, a
+// batch file readable. A link that leads out of the DOS drives is found, marked, and must
+// not be run or read.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ enum class ProgramKind { Host, Batch };
 struct FoundProgram {
   ProgramKind kind = ProgramKind::Host;
   std::string host_path;
+  bool off_drives = false;
 };
 
 std::optional<FoundProgram> find_program(std::string_view name, std::string_view dos_path,

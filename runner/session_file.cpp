@@ -18,8 +18,9 @@ namespace {
 // What the signal handler removes: fixed copies, since it may not allocate.
 std::array<char, 4096> removal_file{};
 std::array<char, 4096> removal_directory{};
-// SIGPIPE: a batch's output piped into a program that has ended; SIGQUIT: Ctrl-\.
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// SIGPIPE: a batch's output piped into a program that has ended; SIGQUIT: Ctrl-\. Ctrl-C,
+// SIGTERM and SIGHUP end the batch between lines (batch_signals.h), which removes it too.
+constexpr int CLEANUP_SIGNALS[] = {SIGQUIT, SIGPIPE};
 
 void remove_and_die(int signal) {
   if (removal_file[0] != '\0') ::unlink(removal_file.data());

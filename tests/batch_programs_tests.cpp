@@ -1,6 +1,6 @@
 // The built lmdbat end to end: its exit codes, the start batch as setup writes it looping
 // over a stub shell and a stub POV-Ray, the real lmd in that loop driven by one input
-// script a round, and Ctrl-C while a program runs.
+// script a round, and Ctrl-C while a program runs without a terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,78 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "temp_drive.h"
+#include "batch_programs_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lmd_test::BatchProgramsTest;
+using lmd_test::BatchRun;
+using lmd_test::DEFAULT_LINE;
+using lmd_test::lines_in;
 using lmd_test::read_bytes;
-
-constexpr const char* DEFAULT_LINE = " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x";
-
-// start.bat for the answers C:, LUMIDESK, C:, POVRAY, byte for byte as setup writes it.
-constexpr const char* START_BAT =
-    "@echo off\r\n:LUMIDESK\r\nC:\r\ncd \\\r\ncd LUMIDESK\r\nlmd.exe\r\n"
-    "if errorlevel 0 if not errorlevel 1 goto EXIT\r\nC:\\POVRAY\\povray lmd.cfg\r\n"
-    "goto LUMIDESK\r\n:EXIT";
-
-size_t lines_in(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
-
-struct BatchRun {
-  lmd_test::ChildOutcome outcome;
-  std::string output;
-};
-
-std::ostream& operator<<(std::ostream& out, const BatchRun& run) {
-  return out << run.outcome << "\nstdout: " << run.output;
-}
-
-// C: is a temporary directory with LUMIDESK, POVRAY and SCENES; lmdbat runs with the host
-// working directory at C:\ and its temporary files in C:\TMP.
-class BatchProgramsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* dir : {"LUMIDESK", "POVRAY", "SCENES", "TMP"})
-      fs::create_directories(drive.root() / dir);
-    // POV-Ray's stand-in notes where it ran and with what.
-    stub("POVRAY/povray", "echo \"povray $* in $(pwd)\" >> " + log_path().string() + "\n");
-  }
-  fs::path log_path() const { return drive.root() / "log.txt"; }
-  std::string log() const { return read_bytes(log_path()); }
-  std::string host(const char* relative) const { return (drive.root() / relative).string(); }
-
-  void stub(const std::string& relative, const std::string& body) {
-    std::ofstream(drive.root() / relative) << "#!/bin/sh\n" << body;
-    fs::permissions(drive.root() / relative, fs::perms::owner_all);
-  }
-
-  lmd_test::ChildOptions options(const std::vector<std::string>& args,
-                                 const std::vector<std::string>& variables) {
-    lmd_test::ChildOptions options;
-    options.argv = {lmd_test::built_program("lmdbat")};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.variables = {"LMD_DRIVES=C=" + drive.root().string(),
-                         "TMPDIR=" + (drive.root() / "TMP").string()};
-    options.variables.insert(options.variables.end(), variables.begin(), variables.end());
-    options.directory = drive.root();
-    options.output = drive.root() / "stdout.txt";
-    options.errors = drive.root() / "stderr.txt";
-    return options;
-  }
-
-  BatchRun run(const std::string& batch, const std::vector<std::string>& variables = {}) {
-    std::ofstream(drive.root() / "START.BAT", std::ios::binary) << batch;
-    lmd_test::ChildProcess child(options({"START.BAT"}, variables));
-    BatchRun result{child.wait(std::chrono::seconds(60)), ""};
-    result.output = read_bytes(drive.root() / "stdout.txt");
-    return result;
-  }
-
-  bool temporary_files_left() const { return !fs::is_empty(drive.root() / "TMP"); }
-
-  lmd_test::TempDrive drive{"batch"};
-};
+using lmd_test::START_BAT;
 
 TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
   struct Case {
@@ -194,8 +133,9 @@ TEST_F(BatchProgramsTest, AStartPastTheLastScriptEndsTheBatch) {
 }
 
 // The terminal sends Ctrl-C to its whole foreground process group: here lmdbat leads a
-// group of its own and the test signals that group while a program runs.
-TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
+// group of its own and the test signals that group while a program runs. Without a
+// terminal nobody can answer DOS's question, so the batch ends at once.
+TEST_F(BatchProgramsTest, WithoutATerminalCtrlCEndsTheProgramAndTheBatch) {
   stub("sleeper", "touch " + host("started") + "\nexec sleep 30\n");
   std::ofstream(drive.root() / "START.BAT")
       << "@echo off\nsleeper\nif errorlevel 130 echo interrupted\necho after\n";
@@ -212,8 +152,8 @@ TEST_F(BatchProgramsTest, CtrlCReachesTheProgramAndTheBatchGoesOn) {
   if (!status) kill(-child.pid(), SIGKILL);
   ASSERT_TRUE(status) << "the batch did not end";
   lmd_test::ChildOutcome outcome = child.wait();
-  EXPECT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_EQ(read_bytes(drive.root() / "stdout.txt"), "interrupted\nafter\n");
+  EXPECT_TRUE(outcome.exited(130)) << outcome;
+  EXPECT_EQ(read_bytes(drive.root() / "stdout.txt"), "");
   EXPECT_EQ(outcome.error_output, "") << "no Terminate batch job prompt, no line";
   EXPECT_FALSE(temporary_files_left());
 }
@@ -252,7 +192,7 @@ TEST_F(BatchProgramsTest, ASignalThatEndsTheRunnerTakesTheSessionFileWithIt) {
   EXPECT_TRUE(temporary_files_left()) << "the session lives while the batch runs";
   kill(child.pid(), SIGTERM);
   lmd_test::ChildOutcome outcome = child.wait();
-  kill(-child.pid(), SIGKILL);  // the sleeper, left behind as by any shell
+  kill(-child.pid(), SIGKILL);  // lmdbat passed SIGTERM on: this only guards the test
   EXPECT_TRUE(outcome.signalled(SIGTERM)) << outcome;
   EXPECT_FALSE(temporary_files_left());
 }

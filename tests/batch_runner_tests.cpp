@@ -262,18 +262,36 @@ TEST_F(ProgramSearchTest, TheCurrentDirectoryFirstThenEachPathDirectoryInTurn) {
   EXPECT_TRUE(runner::find_program("D:two", "", *drives)) << "D:'s own current directory";
 }
 
-TEST_F(ProgramSearchTest, AProgramLinkedFromOutsideTheDriveIsFound) {
+// A link may lead into another drive (the launcher links the installed lmd into the user's
+// folder) but never out of the drives: such a program or batch file is found and marked.
+TEST_F(ProgramSearchTest, ALinkOutOfTheDrivesIsMarkedAndOneIntoAnotherDriveIsNot) {
   tree.dir("c/LUMIDESK");
+  tree.dir("d/INSTALL");
   std::filesystem::create_directories(tree.path("elsewhere"));
   program("elsewhere/lmd");
+  program("elsewhere/other.bat");
+  program("d/INSTALL/setup");
   std::filesystem::create_symlink(tree.path("elsewhere/lmd"), tree.path("c/LUMIDESK/lmd"));
+  std::filesystem::create_symlink(tree.path("elsewhere/other.bat"),
+                                  tree.path("c/LUMIDESK/OTHER.BAT"));
+  std::filesystem::create_symlink(tree.path("d/INSTALL/setup"), tree.path("c/LUMIDESK/setup"));
   std::filesystem::create_directory_symlink(tree.path("elsewhere"), tree.path("c/OUT"));
-  std::optional<runner::FoundProgram> found =
-      runner::find_program("C:\\LUMIDESK\\lmd.exe", "", *drives);
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->host_path, tree.path("c/LUMIDESK/lmd"));
+  struct Case {
+    const char* name;
+    bool off_drives;
+  };
+  const Case cases[] = {
+      {"C:\\LUMIDESK\\lmd.exe", true},
+      {"C:\\LUMIDESK\\other", true},
+      {"C:\\LUMIDESK\\SETUP", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<runner::FoundProgram> found = runner::find_program(c.name, "", *drives);
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(found->off_drives, c.off_drives) << c.name << " found " << found->host_path;
+  }
   EXPECT_FALSE(runner::find_program("C:\\OUT\\lmd", "", *drives))
-      << "a directory outside the drive is not reached";
+      << "a directory outside the drives is not reached";
 }
 
 // Output to memory streams; the drive of BatchDriveTest; the DOS environment holds only
@@ -420,6 +438,15 @@ TEST_F(BatchRunnerTest, IfExistAndStringComparisons) {
       {"if exist folder.pov echo yes", ""},
       {"if exist missing.pov echo yes", ""},
       {"if not exist missing.pov echo no", "no\n"},
+      {"if exist Chess\\NUL echo yes", "yes\n"},
+      {"if exist C:\\Scenes\\nul echo yes", "yes\n"},
+      {"if exist \\NUL echo yes", "yes\n"},
+      {"if exist NUL echo yes", "yes\n"},
+      {"if exist folder.pov\\NUL echo yes", "yes\n"},
+      {"if exist chess.pov\\NUL echo yes", ""},
+      {"if exist missing\\NUL echo yes", ""},
+      {"if not exist Chess\\NUL echo no", ""},
+      {"if not exist missing\\NUL echo no", "no\n"},
       {"if \"a\"==\"a\" echo same", "same\n"},
       {"if \"a\"==\"A\" echo same", ""},
       {"if not \"a\"==\"b\" echo differ", "differ\n"},
@@ -553,6 +580,26 @@ TEST_F(BatchRunnerTest, ThePathSetInTheBatchIsSearchedAndALineStartsABatchFile) 
     EXPECT_EQ(output(), said) << line;
   }
   EXPECT_EQ(log(), "c/BIN/tool second in " + tree.path("c/Scenes") + "\n");
+}
+
+TEST_F(BatchRunnerTest, AProgramOrBatchFileLinkedOutOfTheDrivesIsRefused) {
+  tree.dir("c/BIN");
+  std::filesystem::create_directories(tree.path("elsewhere"));
+  program("elsewhere/tool");
+  tree.file("elsewhere/away.bat", "@echo read from outside\n");
+  std::filesystem::create_symlink(tree.path("elsewhere/tool"), tree.path("c/BIN/tool"));
+  std::filesystem::create_symlink(tree.path("elsewhere/away.bat"), tree.path("c/BIN/AWAY.BAT"));
+  runner_->run_line("@echo off");
+  const std::pair<const char*, const char*> steps[] = {
+      {"C:\\BIN\\tool", "Access denied - C:\\BIN\\tool leads out of the DOS drives\n"},
+      {"call C:\\BIN\\away", "Access denied - C:\\BIN\\away leads out of the DOS drives\n"},
+      {"C:\\BIN\\AWAY.BAT", "Access denied - C:\\BIN\\AWAY.BAT leads out of the DOS drives\n"},
+  };
+  for (const auto& [line, said] : steps) {
+    runner_->run_line(line);
+    EXPECT_EQ(output(), said) << line;
+  }
+  EXPECT_EQ(log(), "") << "nothing outside the drives ran";
 }
 
 // A program ends in another directory, as lmd does after browsing: the session file tells

@@ -54,7 +54,8 @@ class ChainEndToEndTest : public ::testing::Test {
     lmd_test::ChildOptions options;
     options.argv = {lmd_test::built_program(path)};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.variables = {"LMD_DRIVES=C=" + drive.root().string(),
+    // D: holds the built programs, so that the links to them stay on the DOS drives.
+    options.variables = {"LMD_DRIVES=C=" + drive.root().string() + ";D=" + LMD_BINARY_DIR,
                          "TMPDIR=" + (drive.root() / "TMP").string()};
     options.directory = drive.root();
     options.output = drive.root() / (name + ".out");

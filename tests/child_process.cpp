@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -64,7 +69,24 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
   std::string directory = options_.directory.string();
   std::string input = options_.input.string();
 
+  int terminal_child = -1;
+  if (options_.terminal && openpty(&terminal_, &terminal_child, nullptr, nullptr, nullptr) != 0)
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
   pid_ = fork();
+  if (pid_ == 0 && options_.terminal) {
+    int err = options_.errors.empty() ? terminal_child
+                                      : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (terminal_child < 0 || err < 0 || setsid() < 0 || ioctl(terminal_child, TIOCSCTTY, 0) != 0)
+      _exit(127);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+    dup2(terminal_child, 0);
+    dup2(terminal_child, 1);
+    dup2(err, 2);
+    close(terminal_);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (terminal_child >= 0) close(terminal_child);
   if (pid_ == 0) {
     int in = open(input.c_str(), O_RDONLY);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -79,7 +101,42 @@ ChildProcess::ChildProcess(ChildOptions options) : options_(std::move(options)) 
   }
 }
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess() {
+  stop();
+  if (terminal_ >= 0) close(terminal_);
+}
+
+void ChildProcess::read_terminal(std::chrono::milliseconds limit) {
+  pollfd ready{terminal_, POLLIN, 0};
+  if (poll(&ready, 1, static_cast<int>(limit.count())) <= 0) return;
+  char buffer[4096];
+  ssize_t got = read(terminal_, buffer, sizeof buffer);
+  if (got > 0)
+    terminal_output_.append(buffer, static_cast<size_t>(got));
+  else  // the child has closed it: nothing more comes
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool ChildProcess::await_terminal(const std::string& text, size_t count,
+                                  std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    size_t seen = 0;
+    for (size_t at = terminal_output_.find(text); at != std::string::npos;
+         at = terminal_output_.find(text, at + text.size()))
+      ++seen;
+    if (seen >= count) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || terminal_ < 0) return false;
+    read_terminal(std::min(left, std::chrono::milliseconds(100)));
+  }
+}
+
+void ChildProcess::type(const std::string& keys) {
+  ASSERT_GE(terminal_, 0) << "the child has no terminal";
+  ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
 
 void ChildProcess::stop() {
   if (pid_ <= 0 || reaped_) return;
@@ -91,7 +148,11 @@ std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (running()) {
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A child on a terminal must not block writing to it while the test waits.
+    if (terminal_ >= 0)
+      read_terminal(std::chrono::milliseconds(5));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return status_;
 }

@@ -3,6 +3,8 @@
 // the LMD_, display and SDL variables, plus the ones a test gives; standard input from a
 // file (/dev/null unless a test names one); standard output and error into files. A child
 // still running when its object goes out of scope is killed, so no test leaves one behind.
+// With `terminal` the child leads a session of its own on a pseudo-terminal instead, which
+// the test reads and types into as a user at that terminal would.
 #include <sys/types.h>
 
 #include <chrono>
@@ -22,6 +24,8 @@ struct ChildOptions {
   std::filesystem::path input = "/dev/null";   // standard input
   std::filesystem::path output = "/dev/null";  // standard output
   std::filesystem::path errors;                // standard error; empty: same as output
+  bool terminal = false;  // input, output and error (unless `errors` names a file) on a
+                          // pseudo-terminal that is the child's controlling terminal
 };
 
 struct ChildOutcome {
@@ -52,11 +56,23 @@ class ChildProcess {
   void stop();
   void kill_now();
 
+  // With a terminal: what the child wrote to it so far, waiting up to `limit` until `text`
+  // shows `count` times; false if it did not.
+  bool await_terminal(const std::string& text, size_t count, std::chrono::milliseconds limit);
+  const std::string& terminal_output() const { return terminal_output_; }
+  // Keys typed at the terminal: "\x03" is Ctrl-C, which the terminal turns into SIGINT for
+  // its foreground process group.
+  void type(const std::string& keys);
+
  private:
+  void read_terminal(std::chrono::milliseconds limit);
+
   ChildOptions options_;
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = -1;
+  int terminal_ = -1;
+  std::string terminal_output_;
 };
 
 std::string read_file_bytes(const std::filesystem::path& path);

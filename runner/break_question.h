@@ -1,0 +1,17 @@
+#pragma once
+// DOS's question after Ctrl-C ended a program or came between commands: "Terminate batch
+// job (Y/N)? ", answered on the terminal of standard input. One line is one answer: Y (either
+// case) ends every running batch file, N goes on, anything else asks again; a Ctrl-C while
+// asking asks again. Without a terminal (a pipe, a file, a service), or once the terminal is
+// gone, nobody can answer and the batch ends at once.
+#include <cstdio>
+
+namespace runner {
+
+// The exit code of lmdbat when Ctrl-C ended the batch: 128 + SIGINT, as a shell gives.
+inline constexpr int INTERRUPTED_EXIT_CODE = 130;
+
+// True when the batch is to end.
+bool terminate_batch_job(std::FILE* out);
+
+}  // namespace runner
