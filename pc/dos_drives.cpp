@@ -123,11 +123,13 @@ bool DosDrives::on_drives(const std::string& host) const {
 // ".." nor a link leads above it.
 bool DosDrives::walk(int drive, const std::vector<std::string_view>& parts,
                      std::vector<std::string>& directories) {
+  bool checked = false;  // where the walk stands was checked by its last step
   for (std::string_view part : parts) {
     if (part == ".") continue;
     if (part == "..") {
       if (directories.empty()) return fail(DosError::PathNotFound);
       directories.pop_back();
+      checked = false;
       continue;
     }
     std::optional<std::string> name =
@@ -136,9 +138,11 @@ bool DosDrives::walk(int drive, const std::vector<std::string_view>& parts,
     directories.push_back(std::move(*name));
     if (!inside_root(drive, host_directory(drive, directories)))
       return fail(DosError::PathNotFound);
+    checked = true;
   }
   // The walk may start from a saved current directory that a link has since replaced.
-  if (!inside_root(drive, host_directory(drive, directories))) return fail(DosError::PathNotFound);
+  if (!checked && !inside_root(drive, host_directory(drive, directories)))
+    return fail(DosError::PathNotFound);
   return true;
 }
 
