@@ -280,6 +280,7 @@ void BatchRunner::run_host(const std::string& program, std::string_view name,
   }
   errorlevel_ = static_cast<uint8_t>(run.exit_code);
   if (run.signal == SIGINT) {
+    take_interrupt();  // the same Ctrl-C, if the runner saw it too: asked once
     interrupted();
   } else if (run.signal != 0) {
     const char* abbreviation = sigabbrev_np(run.signal);

@@ -20,7 +20,10 @@ bool installed = false;
 std::array<bool, NSIG> ignored_at_start{};
 std::array<struct sigaction, NSIG> before{};
 
-void on_interrupt(int) { interrupted = 1; }
+// A Ctrl-C while a program runs is that program's: the terminal sent it to the program too.
+void on_interrupt(int) {
+  if (running_child == 0) interrupted = 1;
+}
 
 void on_ending(int signal) {
   ending = signal;
@@ -81,14 +84,13 @@ ProgramStart::ProgramStart() {
 ProgramStart::~ProgramStart() {
   running_child = 0;
   sigprocmask(SIG_SETMASK, &held_, nullptr);
-  // A Ctrl-C while the program ran went to the program as well: it was the program's.
-  interrupted = 0;
   sigaction(SIGQUIT, &quit_, nullptr);
 }
 
 void ProgramStart::started(pid_t child) {
-  running_child = child;
+  // What was held back came before the program ran: a Ctrl-C then is the runner's.
   sigprocmask(SIG_SETMASK, &held_, nullptr);
+  running_child = child;
   // A SIGTERM that came before the program was known is passed on now.
   if (ending != 0 && child > 0) ::kill(child, ending);
 }

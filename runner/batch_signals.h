@@ -18,7 +18,7 @@ class BatchSignals {
   BatchSignals& operator=(const BatchSignals&) = delete;
 };
 
-// A Ctrl-C came since the last call (and since the last program ended); clears the note.
+// A Ctrl-C came since the last call while no program ran; clears the note.
 bool take_interrupt();
 // The SIGTERM or SIGHUP that ends this run, or 0.
 int ending_signal();
