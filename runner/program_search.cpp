@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "pc/host_dir.h"
+#include "pc/host_listing.h"
 
 namespace runner {
 
@@ -36,37 +36,6 @@ std::vector<Candidate> candidates(std::string_view base) {
   return {};
 }
 
-// One listing of the directory answers every candidate: DOS takes the exact name if it is
-// a file, else the first file in byte order whose name equals it with letters folded.
-class ListedDirectory {
- public:
-  explicit ListedDirectory(const std::string& dir) : handle_(dir) {
-    if (!handle_.list(entries_)) entries_.clear();
-    std::sort(entries_.begin(), entries_.end(),
-              [](const pc::HostListed& a, const pc::HostListed& b) { return a.name < b.name; });
-  }
-
-  std::optional<std::string> file_named(std::string_view name) {
-    for (const pc::HostListed& entry : entries_)
-      if (entry.name == name && is_file(entry)) return entry.name;
-    for (const pc::HostListed& entry : entries_)
-      if (entry.name != name && pc::dos_names_equal(entry.name, name) && is_file(entry))
-        return entry.name;
-    return std::nullopt;
-  }
-
- private:
-  // The listing tells a directory apart; a link or an unknown type needs a look.
-  bool is_file(const pc::HostListed& entry) {
-    if (entry.kind == pc::HostKind::Directory) return false;
-    pc::HostEntry looked;
-    return handle_.stat(entry.name, looked) && !looked.directory;
-  }
-
-  pc::HostDirectory handle_;
-  std::vector<pc::HostListed> entries_;
-};
-
 // The program's directory must lie on the drives, and so must the program itself: a link
 // may lead into another drive (the launcher links the installed lmd into the user's
 // folder), never out of the drives.
@@ -75,9 +44,10 @@ std::optional<FoundProgram> find_in(std::string_view dos_dir, const std::vector<
   std::optional<std::string> dir =
       drives.host_path(dos_dir.empty() ? std::string_view(".") : dos_dir, pc::PathUse::Directory);
   if (!dir) return std::nullopt;
-  ListedDirectory listed(*dir);
+  // One listing of the directory answers every candidate.
+  pc::HostListing listed(*dir);
   for (const Candidate& candidate : names) {
-    std::optional<std::string> found = listed.file_named(candidate.name);
+    std::optional<std::string> found = listed.find(candidate.name, pc::HostKind::File);
     if (!found) continue;
     std::string path = pc::host_join(*dir, *found);
     if (::access(path.c_str(), candidate.kind == ProgramKind::Batch ? R_OK : X_OK) != 0) continue;
