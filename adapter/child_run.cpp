@@ -171,6 +171,10 @@ bool interrupted() { return interrupt_seen != 0; }
 
 int stopping_signal() { return stop_signal; }
 
+void signal_child(int signal) {
+  if (child_pid > 0) kill(child_pid, signal);
+}
+
 int64_t monotonic_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())

@@ -40,6 +40,10 @@ bool interrupted();
 // The last of SIGQUIT, SIGTERM and SIGHUP that reached it then, or 0.
 int stopping_signal();
 
+// Sends `signal` to the child that run_with_status runs now, if any: for a child that may
+// have ignored the first one (GNU parallel does until its jobs start).
+void signal_child(int signal);
+
 // The width of the terminal on `fd`, 80 when it cannot be asked.
 int terminal_width(int fd);
 

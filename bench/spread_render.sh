@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A render spread in strips on this machine alone against one plain render through the
 # adapter, on POV-Ray's benchmark scene: the ratio of wall times for several numbers of
-# strips (LMD_RENDER_HOSTS=S/: gives 3S strips, S at a time), and the parse and trace
+# strips (LMD_RENDER_HOSTS=S/:, S at a time, LMD_SPREAD=always), and the parse and trace
 # times of the plain render, from which what k equal hosts would give follows.
 # Usage: bench/spread_render.sh [path/to/adapter/povray] [WIDTHxHEIGHT] [SLOTS...]
 # (default: build/release/adapter/povray, 320x240, slots 1 2 4).
@@ -45,8 +45,9 @@ printf 'benchmark.pov %sx%s, one plain render: %.2f s wall (parse %.2f s, photon
 
 for slots in "${slot_counts[@]}"; do
   rm -f BENCH.TGA
-  took=$(LMD_RENDER_HOSTS="$slots/:" wall "$adapter" lmd.cfg 2>spread.txt)
+  took=$(LMD_SPREAD=always LMD_RENDER_HOSTS="$slots/:" wall "$adapter" lmd.cfg 2>spread.txt)
   [ -f BENCH.TGA ] || { echo "spread_render.sh: the spread render failed:" >&2; tail spread.txt >&2; exit 1; }
   printf '%3d strips, %d at a time: %.2f s wall, %.2f x the plain render\n' \
-    "$((slots * 3))" "$slots" "$took" "$(calc "$took / $plain")"
+    "$(grep -o 'in [0-9]* strips' spread.txt | head -n1 | tr -dc 0-9)" "$slots" "$took" \
+    "$(calc "$took / $plain")"
 done

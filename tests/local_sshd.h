@@ -1,13 +1,16 @@
 #pragma once
 // A real second render host for tests: an sshd of our own on a free port of 127.0.0.1 with
 // a throwaway host key and user key made in a temporary directory, stopped (and the
-// directory removed) when the object goes out of scope.
+// directory removed) when the object goes out of scope. LMD_RENDER_HOSTS takes no ssh
+// options, so the key comes from an `ssh` of the test's own (ssh_directory(), put first on
+// the adapter's PATH), which passes it to the real one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,6 +50,22 @@ inline bool loopback_port_answers(int port) {
   return answered;
 }
 
+// BIN/ssh: the real ssh with the test's user KEY and no host key checks, for hosts that
+// LMD_RENDER_HOSTS names without options.
+inline void write_test_ssh(const std::filesystem::path& bin, const std::filesystem::path& key) {
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "ssh") << "#!/bin/sh\nexec /usr/bin/ssh -i '" << key.string()
+                             << "' -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null "
+                                "-o LogLevel=ERROR \"$@\"\n";
+  std::filesystem::permissions(bin / "ssh", std::filesystem::perms::owner_all);
+}
+
+// PATH=BIN:$PATH, for the adapter.
+inline std::string path_with(const std::filesystem::path& bin) {
+  const char* path = std::getenv("PATH");
+  return "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
 class LocalSshd {
  public:
   // `extra_config`: more lines for its sshd_config.
@@ -73,6 +92,7 @@ class LocalSshd {
       }
     }
     std::filesystem::copy_file(root / "user_key.pub", root / "authorized_keys");
+    write_test_ssh(root / "bin", root / "user_key");
     port_ = free_loopback_port();
     std::ofstream(root / "sshd_config") << "ListenAddress 127.0.0.1\n"
                                            "HostKey "
@@ -109,13 +129,13 @@ class LocalSshd {
   // Empty when the host is up; else why not, for GTEST_SKIP.
   const std::string& why_not() const { return why_not_; }
   int port() const { return port_; }
-  // ssh to this host, as GNU parallel's --sshlogin takes it.
+  // This host as LMD_RENDER_HOSTS names it.
   std::string login() const { return login_to(port_); }
-  std::string login_to(int port) const {
-    return "ssh -p " + std::to_string(port) + " -i " + (dir_.root() / "user_key").string() +
-           " -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o BatchMode=yes"
-           " -o LogLevel=ERROR root@127.0.0.1";
-  }
+  std::string login_to(int port) const { return "root@127.0.0.1:" + std::to_string(port); }
+  // Where the test's `ssh` is.
+  std::filesystem::path ssh_directory() const { return dir_.root() / "bin"; }
+  // PATH for the adapter: the test's `ssh` first.
+  std::string path_variable() const { return path_with(ssh_directory()); }
 
  private:
   TempDrive dir_;

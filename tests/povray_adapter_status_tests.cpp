@@ -273,7 +273,7 @@ TEST_F(PovrayAdapterStatusTest, CtrlCStopsASpreadRenderAndWritesNoPicture) {
   std::ofstream(drive.work() / "LMD.CFG")
       << " +iCHESS.POV +oCHESS.TGA +w160 +h120 -a +q9 +ft -v -d +b30 +c +p +x";
   OnATerminal adapter({lmd_test::built_program("adapter/povray"), "lmd.cfg"},
-                      {"LMD_POVRAY=" + stub_.string(), "LMD_RENDER_HOSTS=2/:",
+                      {"LMD_POVRAY=" + stub_.string(), "LMD_RENDER_HOSTS=2/:", "LMD_SPREAD=always",
                        "STUB_MARK=" + mark.string(), "TMPDIR=" + (drive.root() / "tmp").string()},
                       drive.work());
   ASSERT_TRUE(adapter.started());

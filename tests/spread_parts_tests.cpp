@@ -12,6 +12,7 @@
 #include "adapter/render_hosts.h"
 #include "adapter/scene_files.h"
 #include "adapter/spread_options.h"
+#include "adapter/spread_worth.h"
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
 #include "adapter/tga_image.h"
@@ -22,67 +23,131 @@ namespace {
 
 using namespace adapter;
 
-TEST(RenderHostsTest, EntriesSlotsAndLabels) {
+TEST(RenderHostsTest, EntriesSlotsPortsAndLabels) {
   struct Case {
     const char* list;
     std::vector<std::string> logins;
     std::vector<int> slots;
+    std::vector<int> ports;
     int total;
   };
   const Case cases[] = {
-      {":", {":"}, {0}, 1},
-      {"8/render1,8/render2,:", {"render1", "render2", ":"}, {8, 8, 0}, 17},
-      {" 2/ssh -p 2222 -i key root@127.0.0.1 , 1/:",
-       {"ssh -p 2222 -i key root@127.0.0.1", ":"},
-       {2, 1},
-       3},
-      {"me@host,,", {"me@host"}, {0}, 1},
-      {"12host", {"12host"}, {0}, 1},
-      {"", {}, {}, 0},
+      {":", {":"}, {0}, {0}, 1},
+      {"8/render1,8/render2,:", {"render1", "render2", ":"}, {8, 8, 0}, {0, 0, 0}, 17},
+      {" 2/root@127.0.0.1:2222 , 1/:", {"root@127.0.0.1", ":"}, {2, 1}, {2222, 0}, 3},
+      {"me@host,,", {"me@host"}, {0}, {0}, 1},
+      {"12host", {"12host"}, {0}, {0}, 1},
+      {"r_1.example-x.org:22", {"r_1.example-x.org"}, {0}, {22}, 1},
   };
   for (const Case& c : cases) {
-    std::vector<RenderHost> hosts = parse_render_hosts(c.list);
+    std::vector<RenderHost> hosts;
+    std::string error;
+    ASSERT_TRUE(parse_render_hosts(c.list, hosts, error)) << c.list << ": " << error;
     std::vector<std::string> logins;
-    std::vector<int> slots;
+    std::vector<int> slots, ports;
     for (const RenderHost& host : hosts) {
       logins.push_back(host.login);
       slots.push_back(host.slots);
+      ports.push_back(host.port);
     }
     EXPECT_EQ(logins, c.logins) << c.list;
     EXPECT_EQ(slots, c.slots) << c.list;
+    EXPECT_EQ(ports, c.ports) << c.list;
     EXPECT_EQ(total_slots(hosts), c.total) << c.list;
   }
   EXPECT_EQ(host_label(":"), "local");
-  EXPECT_EQ(host_label("ssh -p 2222 root@127.0.0.1"), "root@127.0.0.1");
+  EXPECT_EQ(host_label("ssh -o BatchMode=yes -p 2222 root@127.0.0.1"), "root@127.0.0.1");
   EXPECT_EQ(host_label("render1"), "render1");
 }
 
-TEST(StripPlanTest, StripsCoverEveryRowOnceAndNoneIsEmpty) {
+// What would reach a shell or ssh as something else than a host is refused, naming the entry.
+TEST(RenderHostsTest, AnythingButAHostIsRefused) {
+  const char* refused[] = {"",
+                           " , ",
+                           "a;b",
+                           "$(touch x)",
+                           "h`id`",
+                           "'h'",
+                           "\"h\"",
+                           "ssh -o ProxyCommand=touch\\ x h",
+                           "-oProxyCommand=x",
+                           "h -p 22",
+                           "user@",
+                           "@h",
+                           "a@b@c",
+                           "h:",
+                           "h:0",
+                           "h:65536",
+                           "h:22x",
+                           "0/h",
+                           "x/h",
+                           "1000/h",
+                           "/h",
+                           ".hidden",
+                           "h\tx",
+                           "r1,ok,bad host"};
+  for (const char* list : refused) {
+    std::vector<RenderHost> hosts;
+    std::string error;
+    EXPECT_FALSE(parse_render_hosts(list, hosts, error)) << "'" << list << "'";
+    EXPECT_NE(error.find("LMD_RENDER_HOSTS"), std::string::npos) << "'" << list << "'";
+  }
+  std::vector<RenderHost> hosts;
+  std::string error;
+  ASSERT_FALSE(parse_render_hosts("r1,a;b", hosts, error));
+  EXPECT_NE(error.find("'a;b'"), std::string::npos) << error;
+  EXPECT_NE(error.find("[N/][user@]host[:port]"), std::string::npos) << error;
+}
+
+TEST(StripPlanTest, StripsCoverEveryRowOnceAndShrink) {
   struct Case {
     int rows;
     int slots;
     size_t strips;
   };
-  const Case cases[] = {{120, 1, 3}, {120, 17, 51}, {100, 3, 9}, {2, 8, 2},
-                        {1, 1, 1},   {7, 2, 6},     {0, 4, 0},   {5, 0, 3}};
+  const Case cases[] = {{120, 1, 2}, {960, 3, 6}, {960, 15, 29}, {100, 3, 6}, {2, 8, 2},
+                        {1, 1, 1},   {7, 2, 3},   {0, 4, 0},     {5, 0, 2},   {48, 3, 6}};
   for (const Case& c : cases) {
     std::vector<Strip> strips = plan_strips(c.rows, c.slots);
     ASSERT_EQ(strips.size(), c.strips) << c.rows << " rows, " << c.slots << " slots";
-    int next = 1, shortest = c.rows, tallest = 0;
+    int next = 1, previous = c.rows;
     for (const Strip& strip : strips) {
       EXPECT_EQ(strip.first_row, next);
       EXPECT_GE(strip.last_row, strip.first_row);
-      shortest = std::min(shortest, strip.last_row - strip.first_row + 1);
-      tallest = std::max(tallest, strip.last_row - strip.first_row + 1);
+      EXPECT_LE(strip.last_row - strip.first_row + 1, previous)
+          << "a strip taller than the one before, " << c.rows << " rows, " << c.slots << " slots";
+      previous = strip.last_row - strip.first_row + 1;
       next = strip.last_row + 1;
     }
     if (!strips.empty()) {
       EXPECT_EQ(next, c.rows + 1) << "every row, " << c.rows << " rows";
-      EXPECT_LE(tallest - shortest, 1) << c.rows << " rows";
     }
   }
-  EXPECT_EQ(plan_strips(7, 2),
-            (std::vector<Strip>{{1, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+  EXPECT_EQ(
+      plan_strips(960, 3),
+      (std::vector<Strip>{{1, 214}, {215, 380}, {381, 540}, {541, 700}, {701, 860}, {861, 960}}));
+}
+
+// Whether a render is worth spreading, and what LMD_SPREAD changes.
+TEST(SpreadWorthTest, SmallPicturesRenderHereUnlessForced) {
+  struct Case {
+    int width, height;
+    const char* setting;
+    bool spread;
+    bool note;
+  };
+  const Case cases[] = {{320, 240, "", false, false},      {639, 480, "auto", false, false},
+                        {640, 480, "", true, false},       {1280, 960, "", true, false},
+                        {320, 240, "always", true, false}, {160, 100, "yes", false, true}};
+  for (const Case& c : cases) {
+    std::string note;
+    const std::string reason = reason_not_to_spread(c.width, c.height, c.setting, note);
+    EXPECT_EQ(reason.empty(), c.spread) << c.width << "x" << c.height << " " << c.setting;
+    EXPECT_EQ(!note.empty(), c.note) << c.setting << ": " << note;
+    if (!c.spread) {
+      EXPECT_NE(reason.find("LMD_SPREAD=always"), std::string::npos) << reason;
+    }
+  }
 }
 
 TEST(JobLogTest, FinishedJobsWithHostAndOutcome) {
@@ -292,7 +357,7 @@ TEST(TgaImageTest, PpmIsRedGreenBlueWithoutAlpha) {
 
 TEST(StripAssemblyTest, FullHeightStripsAndStripsOfTheirRowsAlonePutTogether) {
   const int width = 3, height = 5;
-  std::vector<Strip> strips = plan_strips(height, 1);  // rows 1-2, 3-4, 5
+  const std::vector<Strip> strips{{1, 2}, {3, 4}, {5, 5}};
   StripAssembly assembly(width, height);
   std::string error;
   // POV-Ray's form: the full height, only the strip's rows rendered.

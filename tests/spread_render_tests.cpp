@@ -16,31 +16,17 @@
 #include "adapter/tga_image.h"
 #include "child_process.h"
 #include "local_sshd.h"
+#include "spread_fixture.h"
 #include "temp_drive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lmd_test::EXAMPLE_SCENE;
+using lmd_test::expect_same_pixels;
 using lmd_test::read_bytes;
-
-constexpr const char* EXAMPLE_SCENE = "/usr/share/povray-3.7/scenes/advanced/chess2.pov";
-
-// A scene of our own whose parts are in a file of its own directory, which must travel
-// with every strip.
-constexpr const char* OWN_SCENE =
-    "#version 3.7;\n"
-    "global_settings { assumed_gamma 1 }\n"
-    "#include \"colors.inc\"\n"
-    "#include \"PARTS.INC\"\n"
-    "camera { location <0, 2, -4> look_at <0, 0.5, 0> }\n"
-    "light_source { <3, 5, -4> color White }\n"
-    "object { Parts }\n";
-constexpr const char* OWN_PARTS =
-    "#declare Parts = union {\n"
-    "  plane { y, 0 pigment { checker Black White } }\n"
-    "  sphere { <0, 1, 0>, 1 pigment { color rgb <0.9, 0.2, 0.1> } finish { phong 1 } }\n"
-    "  box { <-2, 0, 1>, <-1, 1.5, 2> pigment { color rgb <0.1, 0.4, 0.9> } }\n"
-    "}\n";
+using lmd_test::SpreadRenderTest;
+using namespace std::string_literals;
 
 // A name POV-Ray 3.7 accepts (it refuses ; ' and ") and GNU parallel passes (no braces)
 // in which every shell would run something: each part would leave a file MARKn in the home
@@ -49,106 +35,12 @@ std::string hostile_name(const std::string& mark) {
   return "a$(cd&&>" + mark + "1)`cd&&>" + mark + "2`&cd&&>" + mark + "3|x";
 }
 
-class SpreadRenderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"/usr/bin/povray", "/usr/bin/parallel", "/usr/bin/rsync"})
-      if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed";
-    fs::create_directories(tmp());
-    fs::create_directories(home());
-  }
-
-  fs::path tmp() const { return drive.root() / "tmp"; }
-  fs::path home() const { return drive.root() / "home"; }
-
-  void write_own_scene(const std::string& name) {
-    std::ofstream(work / name) << OWN_SCENE;
-    std::ofstream(work / "PARTS.INC") << OWN_PARTS;
-  }
-
-  lmd_test::ChildOutcome render(const std::string& option_file, const std::string& hosts) {
-    std::ofstream(work / "LMD.CFG") << option_file;
-    lmd_test::ChildOptions options;
-    options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
-    options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmpdir,
-                         "HOME=" + home().string()};
-    if (!hosts.empty()) options.variables.push_back("LMD_RENDER_HOSTS=" + hosts);
-    options.directory = work;
-    options.errors = drive.root() / "stderr.txt";
-    lmd_test::ChildProcess adapter(options);
-    return adapter.wait(std::chrono::seconds(100));
-  }
-
-  // The same scene rendered once, plainly, by POV-Ray itself.
-  adapter::Picture single_render(const std::string& scene, int width, int height) {
-    lmd_test::ChildOptions options;
-    options.argv = {"/usr/bin/povray",
-                    "+i" + scene,
-                    "+o" + (drive.root() / "single.tga").string(),
-                    "+w" + std::to_string(width),
-                    "+h" + std::to_string(height),
-                    "-a",
-                    "+q9",
-                    "+ft",
-                    "-d",
-                    "-p",
-                    "-v"};
-    options.directory = work;
-    options.errors = drive.root() / "single.txt";
-    lmd_test::ChildProcess povray(options);
-    lmd_test::ChildOutcome outcome = povray.wait(std::chrono::seconds(60));
-    EXPECT_TRUE(outcome.exited(0)) << outcome;
-    return picture(drive.root() / "single.tga");
-  }
-
-  static adapter::Picture picture(const fs::path& path) {
-    adapter::Picture result;
-    std::string error;
-    EXPECT_TRUE(adapter::parse_tga(read_bytes(path), result, error)) << path << ": " << error;
-    return result;
-  }
-
-  // No file the adapter or GNU parallel made is left in the temporary directory.
-  void expect_nothing_left() {
-    for (const fs::directory_entry& entry : fs::directory_iterator(tmp()))
-      ADD_FAILURE() << entry.path() << " was left behind";
-  }
-
-  void expect_nothing_ran(const std::string& mark) {
-    for (const fs::path& directory : {home(), fs::path("/root"), drive.work()})
-      for (const char* n : {"1", "2", "3"}) {
-        std::error_code ignored;
-        EXPECT_FALSE(fs::exists(directory / (mark + n), ignored))
-            << "a shell ran part of the scene's name in " << directory;
-      }
-  }
-
-  lmd_test::TempDrive drive{"spread"};
-  fs::path work = drive.work();         // where the scene is and the adapter runs
-  std::string tmpdir = tmp().string();  // TMPDIR as the adapter is given it
-};
-
-// Pixel for pixel; on a difference, where the first one is.
-void expect_same_pixels(const adapter::Picture& got, const adapter::Picture& single) {
-  ASSERT_EQ(got.width, single.width);
-  ASSERT_EQ(got.height, single.height);
-  ASSERT_EQ(got.bytes_per_pixel, single.bytes_per_pixel);
-  if (got.pixels == single.pixels) return;
-  for (size_t at = 0; at < got.pixels.size(); ++at)
-    if (got.pixels[at] != single.pixels[at]) {
-      size_t pixel = at / size_t(got.bytes_per_pixel);
-      ADD_FAILURE() << "first difference at row " << pixel / size_t(got.width) + 1 << ", column "
-                    << pixel % size_t(got.width) + 1;
-      return;
-    }
-}
-
 TEST_F(SpreadRenderTest, OnThisMachineAloneTheStripsMakeTheSinglePicture) {
   fs::copy_file(EXAMPLE_SCENE, drive.work() / "CHESS.POV");
   lmd_test::ChildOutcome outcome =
       render(" +iCHESS.POV +oCHESS.TGA +w160 +h120 -a +q9 +ft -v +d +b30 +c +p +x", ":");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("in 3 strips"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("in 2 strips"), std::string::npos) << outcome;
   EXPECT_NE(outcome.error_output.find("(-d -p)"), std::string::npos) << outcome;
   expect_same_pixels(picture(drive.work() / "CHESS.TGA"), single_render("CHESS.POV", 160, 120));
   EXPECT_FALSE(fs::exists(drive.work() / "CHESS.TGA.tga"));
@@ -171,7 +63,7 @@ TEST_F(SpreadRenderTest, DumpIsWrittenAsTheSamePixelsInPpm) {
   lmd_test::ChildOutcome outcome =
       render(" +iOWN.POV +oOWN.DMP +w64 +h48 -a +q9 +fd -v +d +b30 +c +p +x", "3/:");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("rendered in 9 strips: local 9"), std::string::npos)
+  EXPECT_NE(outcome.error_output.find("rendered in 6 strips: local 6"), std::string::npos)
       << outcome;
   adapter::Picture single = single_render("OWN.POV", 64, 48);
   EXPECT_EQ(read_bytes(drive.work() / "OWN.DMP"), adapter::ppm_bytes(single));
@@ -228,9 +120,7 @@ TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
   const Case cases[] = {
       {"POV-Ray fails here", ":", "on local"},
       {"the only host does not answer",
-       "1/ssh -p " + std::to_string(lmd_test::free_loopback_port()) +
-           " -o BatchMode=yes -o ConnectTimeout=5 root@127.0.0.1",
-       "on root@127.0.0.1"},
+       "1/root@127.0.0.1:" + std::to_string(lmd_test::free_loopback_port()), "on root@127.0.0.1:"},
   };
   for (const Case& c : cases) {
     lmd_test::ChildOutcome outcome =
@@ -261,7 +151,7 @@ TEST_F(SpreadRenderTest, AHostileSceneNameRendersHereAndSpreadAndRunsNothing) {
     lmd_test::ChildOutcome outcome = render(
         " +i" + name + ".POV +o" + name + ".TGA +w48 +h36 -a +q9 +ft -v +d +b30 +c +p +x", hosts);
     ASSERT_TRUE(outcome.exited(0)) << "hosts '" << hosts << "': " << outcome;
-    EXPECT_EQ(outcome.error_output.find("in 3 strips") != std::string::npos, *hosts != '\0')
+    EXPECT_EQ(outcome.error_output.find("in 2 strips") != std::string::npos, *hosts != '\0')
         << "hosts '" << hosts << "': " << outcome;
     expect_same_pixels(picture(drive.work() / (name + ".TGA")), single);
     fs::remove(drive.work() / (name + ".TGA"));
@@ -281,12 +171,12 @@ TEST_F(SpreadRenderTest, ATerminatingSignalEndsItWithItsCode) {
   lmd_test::ChildOptions options;
   options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
   options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
-                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=2/:"};
+                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=2/:", "LMD_SPREAD=always"};
   options.directory = work;
   options.errors = drive.root() / "stderr.txt";
   lmd_test::ChildProcess adapter(options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (read_bytes(drive.root() / "stderr.txt").find("in 6 strips") == std::string::npos &&
+  while (read_bytes(drive.root() / "stderr.txt").find("in 4 strips") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -298,6 +188,74 @@ TEST_F(SpreadRenderTest, ATerminatingSignalEndsItWithItsCode) {
   expect_nothing_left();
 }
 
+// Running, not ended (a zombie counts as ended).
+bool alive(pid_t pid) {
+  std::string stat = read_bytes("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// A killed adapter takes its strips here with it, however it is killed: GNU parallel gets a
+// parent-death signal and so does each POV-Ray it starts.
+TEST_F(SpreadRenderTest, StripsHereDoNotOutliveAKilledAdapter) {
+  const fs::path stub = drive.root() / "povray";
+  const fs::path mark = drive.root() / "strips_running";
+  std::ofstream(stub) << "#!/bin/sh\necho $$ >> '" << mark.string()
+                      << "'\nwhile :; do sleep 0.05; done\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  std::ofstream(work / "OWN.POV") << "sphere { 0, 1 }\n";
+  std::ofstream(work / "LMD.CFG") << " +iOWN.POV +oOWN.TGA +w32 +h12 -a +ft -v -d -c -p";
+  for (int signal : {SIGKILL, SIGTERM}) {
+    fs::remove(mark);
+    lmd_test::ChildOptions options;
+    options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+    options.variables = {"LMD_POVRAY=" + stub.string(), "TMPDIR=" + tmpdir,
+                         "HOME=" + home().string(), "LMD_RENDER_HOSTS=2/:", "LMD_SPREAD=always"};
+    options.directory = work;
+    options.errors = drive.root() / "stderr.txt";
+    lmd_test::ChildProcess adapter(options);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read_bytes(mark).size() < 4 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(read_bytes(mark).empty()) << read_bytes(drive.root() / "stderr.txt");
+    ASSERT_EQ(kill(adapter.pid(), signal), 0);
+    adapter.wait(std::chrono::seconds(20));
+    std::vector<pid_t> strips;
+    std::ifstream pids(mark);
+    for (pid_t pid; pids >> pid;) strips.push_back(pid);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (pid_t pid : strips) {
+      while (alive(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_FALSE(alive(pid)) << "signal " << signal << ": strip " << pid << " still runs";
+      if (alive(pid)) kill(pid, SIGKILL);
+    }
+    EXPECT_FALSE(fs::exists(work / "OWN.TGA"));
+  }
+}
+
+// LMD_RENDER_HOSTS is checked before anything runs; an unusable TMPDIR is named.
+TEST_F(SpreadRenderTest, BadHostsAndAnUnusableTemporaryDirectoryAreSaidInOneLine) {
+  write_own_scene("OWN.POV");
+  const std::string options = " +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d -c -p";
+  const std::string mark = (drive.root() / "proxy_ran").string();
+  for (const std::string& hosts :
+       {"ssh -o ProxyCommand=touch\\ " + mark + " h", "a;b"s, "$(touch " + mark + ")"}) {
+    lmd_test::ChildOutcome outcome = render(options, hosts);
+    EXPECT_TRUE(outcome.exited(1)) << hosts << ": " << outcome;
+    EXPECT_NE(outcome.error_output.find("[N/][user@]host[:port]"), std::string::npos) << outcome;
+    EXPECT_EQ(outcome.error_output.find("This should not happen"), std::string::npos) << outcome;
+    EXPECT_FALSE(fs::exists(mark)) << hosts;
+    EXPECT_FALSE(fs::exists(work / "OWN.TGA")) << hosts;
+  }
+  tmpdir = (drive.root() / "no such directory").string();
+  lmd_test::ChildOutcome outcome = render(options, ":");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("in TMPDIR (" + tmpdir + "): No such file or directory"),
+            std::string::npos)
+      << outcome;
+}
+
 class SpreadOverSshTest : public SpreadRenderTest {
  protected:
   void SetUp() override {
@@ -305,6 +263,7 @@ class SpreadOverSshTest : public SpreadRenderTest {
     if (IsSkipped()) return;
     sshd_ = std::make_unique<lmd_test::LocalSshd>();
     if (!sshd_->why_not().empty()) GTEST_SKIP() << "no second host: " << sshd_->why_not();
+    variables.push_back(sshd_->path_variable());
   }
   std::unique_ptr<lmd_test::LocalSshd> sshd_;
 };
@@ -318,7 +277,8 @@ TEST_F(SpreadOverSshTest, ASecondRealHostRendersAndADeadOneIsWorkedAround) {
   lmd_test::ChildOutcome outcome =
       render(" +iOWN.POV +oOWN.TGA +w160 +h120 -a +q9 +ft -v +d +b30 +c +p +x", hosts);
   ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("rendered in 9 strips: root@127.0.0.1 9"), std::string::npos)
+  EXPECT_NE(outcome.error_output.find("rendered in 6 strips: " + sshd_->login() + " 6"),
+            std::string::npos)
       << outcome;
   expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 160, 120));
   expect_nothing_left();
@@ -335,7 +295,8 @@ TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
   lmd_test::ChildOptions options;
   options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
   options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmp().string(),
-                       "HOME=" + home().string(), "LMD_RENDER_HOSTS=1/" + sshd_->login()};
+                       "HOME=" + home().string(),    "LMD_RENDER_HOSTS=1/" + sshd_->login(),
+                       "LMD_SPREAD=always",          sshd_->path_variable()};
   options.directory = work;
   options.errors = drive.root() / "stderr.txt";
   lmd_test::ChildProcess adapter(options);
@@ -346,10 +307,10 @@ TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
     for (const fs::directory_entry& entry : fs::directory_iterator(tmp()))
       remote = fs::path("/root") / entry.path().filename();
     std::error_code ignored;
-    if (!remote.empty() && fs::exists(remote / "1" / "SLOW.POV", ignored)) break;
+    if (!remote.empty() && fs::exists(remote / "1" / "1" / "SLOW.POV", ignored)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(!remote.empty() && fs::exists(remote / "1" / "SLOW.POV"))
+  ASSERT_TRUE(!remote.empty() && fs::exists(remote / "1" / "1" / "SLOW.POV"))
       << "the strip never reached the other host: " << read_bytes(drive.root() / "stderr.txt");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
@@ -370,7 +331,8 @@ TEST_F(SpreadOverSshTest, AHostileSceneNameTravelsAndRunsNothingOnEitherSide) {
       render(" +i" + name + ".POV +o" + name + ".TGA +w48 +h36 -a +q9 +ft -v +d +b30 +c +p +x",
              "1/" + sshd_->login());
   ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("rendered in 3 strips: root@127.0.0.1 3"), std::string::npos)
+  EXPECT_NE(outcome.error_output.find("rendered in 2 strips: " + sshd_->login() + " 2"),
+            std::string::npos)
       << outcome;
   expect_same_pixels(picture(drive.work() / (name + ".TGA")), single_render(name + ".POV", 48, 36));
   expect_nothing_ran(mark);
@@ -386,6 +348,7 @@ TEST_F(SpreadRenderTest, JobsAreNotRunByTheLoginsOwnShell) {
   fs::permissions(shell, fs::perms::owner_all);
   lmd_test::LocalSshd sshd("SetEnv SHELL=" + shell.string() + "\n");
   if (!sshd.why_not().empty()) GTEST_SKIP() << "no second host: " << sshd.why_not();
+  variables.push_back(sshd.path_variable());
   write_own_scene("OWN.POV");
   lmd_test::ChildOutcome outcome =
       render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d +b30 -c -p +x", "1/" + sshd.login());

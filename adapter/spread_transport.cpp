@@ -1,0 +1,74 @@
+#include "adapter/spread_transport.h"
+
+#include "adapter/child_run.h"
+
+namespace adapter {
+
+namespace {
+
+constexpr int ALIVE_INTERVAL_SECONDS = 2;
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+}  // namespace
+
+bool plain_path(const std::string& path) {
+  if (path.empty()) return false;
+  for (char c : path)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+          c == '.' || c == '_' || c == '-' || c == '+'))
+      return false;
+  return true;
+}
+
+SpreadTransport::SpreadTransport(std::string ssh, std::string control_directory)
+    : ssh_(std::move(ssh)), control_directory_(std::move(control_directory)) {}
+
+std::vector<std::string> SpreadTransport::ssh_words(const RenderHost& host) const {
+  std::vector<std::string> words{
+      ssh_,
+      "-o",
+      "BatchMode=yes",
+      "-o",
+      "ConnectTimeout=" + std::to_string(SILENT_HOST_SECONDS),
+      "-o",
+      "ServerAliveInterval=" + std::to_string(ALIVE_INTERVAL_SECONDS),
+      "-o",
+      "ServerAliveCountMax=" + std::to_string(SILENT_HOST_SECONDS / ALIVE_INTERVAL_SECONDS),
+      "-o",
+      "ControlMaster=auto",
+      "-o",
+      "ControlPersist=60",
+      "-o",
+      "ControlPath=" + control_directory_ + "/%C"};
+  if (host.port > 0) {
+    words.push_back("-p");
+    words.push_back(std::to_string(host.port));
+  }
+  return words;
+}
+
+std::string SpreadTransport::job_log_name(const RenderHost& host) const {
+  if (host.login == ":") return ":";
+  return joined(ssh_words(host)) + " " + host.login;
+}
+
+std::string SpreadTransport::sshlogin(const RenderHost& host) const {
+  return (host.slots > 0 ? std::to_string(host.slots) + "/" : "") + job_log_name(host);
+}
+
+void SpreadTransport::close(const RenderHost& host) const {
+  if (host.login == ":") return;
+  std::vector<std::string> words = ssh_words(host);
+  words.erase(words.begin());
+  for (const char* word : {"-O", "exit", "--"}) words.push_back(word);
+  words.push_back(host.login);
+  StatusFilter quiet(StatusOutput::passthrough);
+  run_with_status({ssh_, words, "ssh", "", true}, quiet);
+}
+
+}  // namespace adapter

@@ -1,0 +1,37 @@
+#pragma once
+// How GNU parallel reaches the hosts of a spread render: one ssh connection per host for the
+// whole render (ssh's ControlMaster, its socket in a private directory of the render's), with
+// keep-alives so that a host that falls silent is given up within seconds, not minutes.
+#include <string>
+#include <vector>
+
+#include "adapter/render_hosts.h"
+
+namespace adapter {
+
+class SpreadTransport {
+ public:
+  // `ssh`: the ssh program, a path; `control_directory`: private, short, without blanks.
+  SpreadTransport(std::string ssh, std::string control_directory);
+
+  // The host as GNU parallel's -S takes it, "N/" first when the user gave one.
+  std::string sshlogin(const RenderHost& host) const;
+  // The same less "N/": what GNU parallel's job log names the host by.
+  std::string job_log_name(const RenderHost& host) const;
+  // Ends the host's shared connection, if one is open.
+  void close(const RenderHost& host) const;
+
+ private:
+  std::vector<std::string> ssh_words(const RenderHost& host) const;
+
+  std::string ssh_;
+  std::string control_directory_;
+};
+
+// A path GNU parallel can take inside an -S entry, which it splits at blanks.
+bool plain_path(const std::string& path);
+
+// Seconds of silence after which ssh gives a host up.
+constexpr int SILENT_HOST_SECONDS = 8;
+
+}  // namespace adapter

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Spread renders over three real separate hosts against a plain render on one of them:
+# each host a network namespace with its own sshd and home (a tmpfs over /root), pinned
+# to cores of its own (5 each by default), as tests/namespace_hosts.h makes them. Prints:
+#   - chess2.pov at WxH (default 1280x960): the plain render on CORES cores against the
+#     spread render over the three hosts, and their ratio (target at most 0.45);
+#   - what one strip costs over ssh beyond a strip here (target at most 0.3 s);
+#   - a 320x240 render with LMD_RENDER_HOSTS set (rendered here: target at most 1.1 x plain).
+# Each figure is the best of RUNS runs. Needs root (namespaces), povray, parallel, rsync,
+# openssh-server, povray-examples.
+# Usage: bench/spread_hosts.sh [path/to/adapter/povray] [WxH] [RUNS] [CORES]
+set -euo pipefail
+calc() { awk "BEGIN { print $* }"; }
+die() { echo "spread_hosts.sh: $*" >&2; exit 1; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+adapter=${1:-$root/build/release/adapter/povray}
+size=${2:-1280x960}
+runs=${3:-2}
+cores=${4:-5}
+scene=/usr/share/povray-3.7/scenes/advanced/chess2.pov
+[ "$(id -u)" = 0 ] || die "needs root to make network namespaces"
+[ -x "$adapter" ] || die "no program at $adapter (build it first)"
+[ -f "$scene" ] || die "no $scene (package povray-examples)"
+for program in parallel rsync /usr/sbin/sshd ip taskset; do
+  command -v "$program" >/dev/null || die "no $program"
+done
+[ $((3 * cores)) -le "$(nproc)" ] || die "three hosts of $cores cores need $((3 * cores)) cores"
+
+work=$(mktemp -d /tmp/lmd-bench-XXXXXX)
+namespaces=()
+cleanup() {
+  for ns in "${namespaces[@]}"; do
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+    ip netns del "$ns" 2>/dev/null || true
+  done
+  for ns in "${namespaces[@]}"; do ip link del "lv${ns#lmd}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
+ssh-keygen -q -t ed25519 -N '' -f "$work/user_key"
+cp "$work/user_key.pub" "$work/authorized_keys"
+cat >"$work/sshd_config" <<CONFIG
+HostKey $work/host_key
+AuthorizedKeysFile $work/authorized_keys
+PermitRootLogin prohibit-password
+PasswordAuthentication no
+StrictModes no
+UsePAM no
+PidFile none
+MaxStartups 100
+CONFIG
+mkdir -p "$work/bin" /run/sshd
+printf '#!/bin/sh\nexec /usr/bin/ssh -i %s -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR "$@"\n' \
+  "$work/user_key" >"$work/bin/ssh"
+chmod 700 "$work/bin/ssh"
+
+# 198.19.0.0/16 in /30s, one per host of this run.
+net=$(( ($$ % 4096) * 4 ))
+logins=()
+for i in 0 1 2; do
+  ns="lmdb$$h$i"
+  namespaces+=("$ns")
+  n=$((net + i))
+  near="198.19.$((n * 4 / 256 % 256)).$((n * 4 % 256 + 1))"
+  far="198.19.$((n * 4 / 256 % 256)).$((n * 4 % 256 + 2))"
+  ip netns add "$ns"
+  ip link add "lv${ns#lmd}" type veth peer name eth0 netns "$ns"
+  ip addr add "$near/30" dev "lv${ns#lmd}"
+  ip link set "lv${ns#lmd}" up
+  ip netns exec "$ns" ip addr add "$far/30" dev eth0
+  ip netns exec "$ns" ip link set eth0 up
+  ip netns exec "$ns" ip link set lo up
+  first=$((i * cores))
+  ip netns exec "$ns" taskset -c "$first-$((first + cores - 1))" /bin/sh -c \
+    "mount -t tmpfs -o mode=0700 lmdhome /root && exec /usr/sbin/sshd -D -e -f '$work/sshd_config'" \
+    2>"$work/sshd$i.log" &
+  for _ in $(seq 200); do
+    ip netns exec "$ns" ss -ltn | grep -q ':22 ' && break
+    sleep 0.05
+  done
+  logins+=("root@$far")
+done
+# The plain render runs in the first host's namespace on its cores, as the hosts do.
+plain_ns=${namespaces[0]}
+plain_cores="0-$((cores - 1))"
+
+cd "$work"
+cp "$scene" CHESS.POV
+export LMD_POVRAY=/usr/bin/povray PATH="$work/bin:$PATH"
+width=${size%x*}
+height=${size#*x}
+
+# Best wall time of RUNS runs of the adapter on OPTIONS, with the environment given.
+best() {
+  local options=$1 best_time="" start took
+  shift
+  printf '%s' "$options" >LMD.CFG
+  for _ in $(seq "$runs"); do
+    rm -f CHESS.TGA
+    start=$(date +%s.%N)
+    env "$@" "$adapter" lmd.cfg 2>run.txt || { tail run.txt >&2; die "a render failed"; }
+    took=$(calc "$(date +%s.%N) - $start")
+    [ -f CHESS.TGA ] || die "no picture: $(tail -3 run.txt)"
+    if [ -z "$best_time" ] || [ "$(calc "$took < $best_time")" = 1 ]; then best_time=$took; fi
+  done
+  echo "$best_time"
+}
+hosts=$(IFS=,; echo "${logins[*]}")
+options=" +iCHESS.POV +oCHESS.TGA +w$width +h$height -a +q9 +ft -v -d -c -p"
+plain=$(best "$options" ip netns exec "$plain_ns" taskset -c "$plain_cores" env)
+spread=$(best "$options" LMD_RENDER_HOSTS="$hosts")
+strips=$(grep -o 'in [0-9]* strips' run.txt | head -n1)
+printf 'chess2.pov %s: plain on %d cores %.2f s; spread over 3 hosts of %d cores %.2f s (%s): %.2f of plain\n' \
+  "$size" "$cores" "$plain" "$cores" "$spread" "$strips" "$(calc "$spread / $plain")"
+
+# One host, one strip: over ssh against here, the same strip.
+tiny=" +iCHESS.POV +oCHESS.TGA +w64 +h48 -a +q9 +ft -v -d -c -p"
+here=$(best "$tiny" LMD_SPREAD=always LMD_RENDER_HOSTS=":")
+far_strip=$(best "$tiny" LMD_SPREAD=always LMD_RENDER_HOSTS="${logins[1]}")
+count=$(grep -o 'in [0-9]* strips' run.txt | head -n1 | tr -dc 0-9)
+printf 'a strip over ssh costs %.2f s more than one here (%d strips: %.2f s over ssh, %.2f s here)\n' \
+  "$(calc "($far_strip - $here) / $count")" "$count" "$far_strip" "$here"
+
+small=" +iCHESS.POV +oCHESS.TGA +w320 +h240 -a +q9 +ft -v -d -c -p"
+small_plain=$(best "$small")
+small_set=$(best "$small" LMD_RENDER_HOSTS="$hosts")
+printf '320x240 with LMD_RENDER_HOSTS set: %.2f s against %.2f s plain: %.2f x\n' \
+  "$small_set" "$small_plain" "$(calc "$small_set / $small_plain")"

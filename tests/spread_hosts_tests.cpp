@@ -1,0 +1,181 @@
+// Spread renders over real separate hosts: network namespaces, each with its own sshd and
+// home, reached over ssh as any other machine would be. Hosts fail at chosen moments (their
+// sshd killed while a strip comes back, their link down while a strip renders) and the
+// picture must still be whole and equal to a plain render, within a bounded time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapter/tga_image.h"
+#include "namespace_hosts.h"
+#include "spread_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lmd_test::NamespaceHostSpec;
+
+// A host that dies, every process of it, when the first strip is fetched back from it: the
+// job itself ran to its end and GNU parallel counts it as succeeded.
+constexpr const char* DIES_WHILE_RETURNING =
+    "#!/bin/sh\n"
+    "case \"$*\" in *--sender*strip.tga*)\n"
+    "  for pid in $(ip netns pids \"$(ip netns identify $$)\"); do kill -9 \"$pid\"; done ;;\n"
+    "esac\n"
+    "exec /usr/bin/rsync \"$@\"\n";
+
+// A host whose link goes down as its first strip starts, and never comes back.
+constexpr const char* LINK_DOWN_WHILE_RENDERING =
+    "#!/bin/sh\n"
+    "ip link set eth0 down\n"
+    "exec /usr/bin/povray \"$@\"\n";
+
+// Added to the scene of our own: an image map beside it, which must travel too.
+constexpr const char* IMAGE_MAP =
+    "plane { z, 3 pigment { image_map { tga \"MAP.TGA\" } scale 4 translate <-2, 0, 0> } }\n";
+
+class SpreadHostsTest : public lmd_test::SpreadRenderTest {
+ protected:
+  void make_hosts(const std::vector<NamespaceHostSpec>& specs) {
+    hosts_ = std::make_unique<lmd_test::NamespaceHosts>(specs);
+    if (!hosts_->why_not().empty()) GTEST_SKIP() << "no namespace hosts: " << hosts_->why_not();
+    variables.push_back(hosts_->path_variable());
+  }
+
+  std::string host_list() const {
+    std::string list;
+    for (size_t i = 0; i < hosts_->size(); ++i) list += (i ? "," : "") + hosts_->login(i);
+    return list;
+  }
+
+  void write_mapped_scene() {
+    write_own_scene("OWN.POV");
+    std::ofstream(work / "OWN.POV", std::ios::app) << IMAGE_MAP;
+    adapter::Picture map{4, 4, 3, {}};
+    for (int i = 0; i < 48; ++i) map.pixels.push_back(static_cast<uint8_t>(i * 37 % 256));
+    std::ofstream(work / "MAP.TGA", std::ios::binary) << adapter::tga_bytes(map);
+  }
+
+  // Nothing the render sent is left in the home of host `i`.
+  void expect_nothing_on_host(size_t i) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(hosts_->home(i), error))
+      ADD_FAILURE() << entry.path().filename() << " was left on host " << i + 1;
+    EXPECT_FALSE(error) << "host " << i + 1 << "'s home: " << error.message();
+  }
+
+  std::unique_ptr<lmd_test::NamespaceHosts> hosts_;
+};
+
+TEST_F(SpreadHostsTest, ThreeHostsGiveThePlainPicture) {
+  make_hosts({{}, {}, {}});
+  if (IsSkipped()) return;
+  fs::copy_file(lmd_test::EXAMPLE_SCENE, work / "CHESS.POV");
+  write_mapped_scene();
+  struct Case {
+    const char* scene;
+    const char* output;
+  } cases[] = {{"CHESS.POV", "CHESS.TGA"}, {"OWN.POV", "OWN.TGA"}};
+  for (const Case& c : cases) {
+    lmd_test::ChildOutcome outcome = render(std::string(" +i") + c.scene + " +o" + c.output +
+                                                " +w160 +h120 -a +q9 +ft -v -d +b30 +c -p",
+                                            host_list());
+    ASSERT_TRUE(outcome.exited(0)) << c.scene << ": " << outcome;
+    for (size_t i = 0; i < hosts_->size(); ++i)
+      EXPECT_NE(outcome.error_output.find(hosts_->login(i)), std::string::npos)
+          << c.scene << ": host " << i + 1 << " rendered no strip: " << outcome;
+    lmd_test::expect_same_pixels(picture(work / c.output), single_render(c.scene, 160, 120));
+    for (size_t i = 0; i < hosts_->size(); ++i) expect_nothing_on_host(i);
+  }
+  expect_nothing_left();
+}
+
+// Its job ended well, but its strip never came back: the strip is rendered elsewhere.
+TEST_F(SpreadHostsTest, AHostThatDiesAfterItsStripRenderedLosesNothing) {
+  make_hosts({{{{"rsync", DIES_WHILE_RETURNING}}, ""}, {}});
+  if (IsSkipped()) return;
+  write_mapped_scene();
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p", host_list());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
+  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
+  expect_nothing_on_host(1);
+  expect_nothing_left();
+}
+
+// A silent host costs the keep-alive's bound, not the render; wait() fails the test past it.
+TEST_F(SpreadHostsTest, AHostWhoseLinkGoesDownCostsABoundedWait) {
+  make_hosts({{{{"povray", LINK_DOWN_WHILE_RENDERING}}, ""}, {}});
+  if (IsSkipped()) return;
+  write_mapped_scene();
+  std::ofstream(work / "LMD.CFG") << " +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray",      "TMPDIR=" + tmpdir,
+                       "HOME=" + home().string(),         "LMD_SPREAD=always",
+                       "LMD_RENDER_HOSTS=" + host_list(), hosts_->path_variable()};
+  options.directory = work;
+  options.errors = drive.root() / "stderr.txt";
+  lmd_test::ChildProcess adapter(options);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
+  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
+  expect_nothing_on_host(1);
+  expect_nothing_left();
+}
+
+TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
+  make_hosts({{}, {}});
+  if (IsSkipped()) return;
+  write_own_scene("OWN.POV");
+  for (size_t i = 0; i < hosts_->size(); ++i) hosts_->kill_host(i);
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w64 +h48 -a +q9 +ft -v -d -c -p", host_list());
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  for (size_t i = 0; i < hosts_->size(); ++i)
+    EXPECT_NE(outcome.error_output.find("could not be rendered on " + hosts_->login(i)),
+              std::string::npos)
+        << outcome;
+  EXPECT_NE(outcome.error_output.find("no picture was written"), std::string::npos) << outcome;
+  for (const fs::directory_entry& entry : fs::directory_iterator(work))
+    EXPECT_EQ(entry.path().filename().string().find("OWN.TGA"), std::string::npos)
+        << entry.path() << ": a half-made picture";
+  expect_nothing_left();
+}
+
+// What a killed render left on a host goes with the next render there: only the adapter's
+// own staging directories, by their name, and only those long untouched.
+TEST_F(SpreadHostsTest, AStaleStagingDirectoryIsRemovedByTheNextRender) {
+  make_hosts({{}});
+  if (IsSkipped()) return;
+  write_own_scene("OWN.POV");
+  const fs::path home = hosts_->home(0);
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(7);
+  struct Entry {
+    const char* name;
+    bool old;
+    bool removed;
+  } entries[] = {{"lmd-spread-Ab12Cd", true, true},
+                 {"lmd-spread-Ef34Gh", false, false},
+                 {"lmd-spread-Ij56Kl7", true, false},
+                 {"my-lmd-spread-Mn78Op", true, false}};
+  for (const Entry& entry : entries) {
+    fs::create_directories(home / entry.name / "1");
+    std::ofstream(home / entry.name / "1" / "SCENE.POV") << "// left\n";
+    if (entry.old) fs::last_write_time(home / entry.name, long_ago);
+  }
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d -c -p", host_list());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  for (const Entry& entry : entries)
+    EXPECT_EQ(fs::exists(home / entry.name), !entry.removed) << entry.name;
+}
+
+}  // namespace
