@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "adapter/render_links.h"
+
 namespace adapter {
 
 namespace {
@@ -92,9 +94,11 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
     return refused(
         "the scene's name or directory holds {, } or a line break, which GNU parallel "
         "would not pass as they are");
-  // POV-Ray reads ; ' and " in a switch as the start of a comment or a quoted string.
-  if (directory.find_first_of(";'\"") != std::string::npos)
-    return refused("POV-Ray cannot take the directory " + directory + " in +L");
+  // POV-Ray reads ; ' and " in a switch as the start of a comment or a quoted string, and
+  // fails on # = [ and bytes above 127 even quoted; blanks it takes in quotes.
+  for (char c : directory)
+    if (c != ' ' && !povray_takes_name(std::string_view(&c, 1)))
+      return refused("POV-Ray cannot take the directory " + directory + " in +L");
 
   std::vector<std::string> head{"+i" + plan.scene, "+w" + std::to_string(plan.width),
                                 "+h" + std::to_string(plan.height)};
@@ -107,6 +111,12 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
         "the strips of a spread render are rendered without display or pause "
         "(-d -p): the picture is shown by none of the hosts");
   return plan;
+}
+
+void rename_scene(SpreadPlan& plan, const std::string& plain, const std::string& library) {
+  for (std::string& word : plan.strip_arguments)
+    if (word == "+i" + plan.scene) word = "+i" + plain;
+  plan.strip_arguments.push_back("+L\"" + library + "\"");
 }
 
 }  // namespace adapter

@@ -32,4 +32,7 @@ bool passes_through_parallel(const std::string& name);
 // find it and its files through +L there.
 SpreadPlan plan_spread(const Translation& translation, const std::string& directory);
 
+// Strips read the scene as `plain`, found here in `library` (+L) as well.
+void rename_scene(SpreadPlan& plan, const std::string& plain, const std::string& library);
+
 }  // namespace adapter

@@ -20,6 +20,7 @@
 #include "adapter/host_povray.h"
 #include "adapter/job_log.h"
 #include "adapter/render_hosts.h"
+#include "adapter/render_links.h"
 #include "adapter/scene_files.h"
 #include "adapter/spread_options.h"
 #include "adapter/spread_transport.h"
@@ -230,8 +231,7 @@ ChildCommand parallel_command(const Staging& staging, std::vector<std::string> a
 // No --retries: a strip that fails goes to another host in the next round.
 std::vector<std::string> parallel_arguments(const Staging& staging, const HostTable& hosts,
                                             const std::string& round_dir,
-                                            const std::string& directory,
-                                            const std::vector<std::string>& files) {
+                                            const std::vector<std::string>& transfers) {
   std::vector<std::string> args = {staging.parallel_program,
                                    "--will-cite",
                                    "-S",
@@ -247,9 +247,9 @@ std::vector<std::string> parallel_arguments(const Staging& staging, const HostTa
   if (hosts.any_remote()) {
     // On another host a job runs in ~/JOB_DIR/ROUND/N; the files go there under the names
     // the scene uses ("/./": the rest of the path is relative), and the strip comes back.
-    for (const std::string& file : files) {
+    for (const std::string& file : transfers) {
       args.push_back("--transferfile");
-      args.push_back(directory + "/./" + file);
+      args.push_back(file);
     }
     args.push_back("--return");
     args.push_back(staging.job_dir + "/" + round_dir + "/{#}/./" + STRIP_FILE);
@@ -358,7 +358,8 @@ class StripRounds {
         assembly_(plan.width, plan.height) {}
 
   // False when something here failed (said in a line) or a signal stopped it.
-  bool run(const std::string& directory, const std::vector<std::string>& files) {
+  // `transfers`: the files each job needs, as "BASE/./NAME" (sent as NAME).
+  bool run(const std::vector<std::string>& transfers) {
     for (int round = 1; hosts_.any_left(); ++round) {
       std::vector<size_t> pending;
       for (size_t i = 0; i < strips_.size(); ++i)
@@ -375,9 +376,9 @@ class StripRounds {
         return false;
       }
       progress_.start_round(staging_.here / (round_dir + ".log"));
-      run_with_status(parallel_command(staging_, parallel_arguments(staging_, hosts_, round_dir,
-                                                                    directory, files)),
-                      filter_, &progress_);
+      run_with_status(
+          parallel_command(staging_, parallel_arguments(staging_, hosts_, round_dir, transfers)),
+          filter_, &progress_);
       stopped_ = interrupted() || stopping_signal() != 0;
       interrupt_ = interrupted();
       signal_ = stopping_signal();
@@ -574,6 +575,22 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   // quotes otherwise (fish, rc).
   setenv("PARALLEL_SHELL", "/bin/sh", 1);
 
+  std::vector<std::string> transfers;
+  for (const std::string& file : files) transfers.push_back(directory + "/./" + file);
+  // A scene name POV-Ray cannot take travels as a copy under a plain name, found here
+  // through +L in the staging directory; the files it includes keep their names.
+  if (!povray_takes_name(plan.scene)) {
+    const std::string plain = "lmd-scene.pov";
+    fs::copy_file(plan.scene, staging.here / plain, error);
+    if (error || !povray_takes_name(staging.here.string())) {
+      say("cannot give POV-Ray the scene " + plan.scene + " under a name it takes" +
+          (error ? ": " + error.message() : ""));
+      return true;
+    }
+    rename_scene(plan, plain, staging.here.string());
+    transfers.front() = staging.here.string() + "/./" + plain;
+  }
+
   const std::vector<Strip> strips = plan_strips(plan.height, total_slots(host_list));
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
@@ -582,7 +599,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
   SpreadProgress progress(filter, strips.size(), hosts);
   StripRounds rounds(staging, plan, strips, hosts, progress, filter);
-  const bool ran = rounds.run(directory, files);
+  const bool ran = rounds.run(transfers);
   if (hosts.any_remote()) {
     remove_remote_jobs(staging, hosts);
     for (size_t i = 0; i < hosts.size(); ++i) transport.close(hosts.at(i));

@@ -256,6 +256,38 @@ TEST_F(SpreadRenderTest, BadHostsAndAnUnusableTemporaryDirectoryAreSaidInOneLine
       << outcome;
 }
 
+// Names POV-Ray 3.7 cannot take on its command line: a scene so named renders spread, its
+// include found; in a directory so named it renders here, with a line saying why.
+TEST_F(SpreadRenderTest, NamesPovRayCannotTakeRenderToo) {
+  write_own_scene("PLAIN.POV");
+  const adapter::Picture single = single_render("PLAIN.POV", 48, 36);
+  const char* awkward[] = {";", "#", "=", "[", "'", "\"", "\xc3\x9c", "?"};
+  for (const std::string mark : awkward) {
+    const std::string name = "a" + mark + "b.POV";
+    fs::copy_file(work / "PLAIN.POV", work / name);
+    lmd_test::ChildOutcome outcome =
+        render(" +i" + name + " +oOUT.TGA +w48 +h36 -a +q9 +ft -v -d -c -p", ":");
+    ASSERT_TRUE(outcome.exited(0)) << mark << ": " << outcome;
+    EXPECT_NE(outcome.error_output.find("rendered in 2 strips"), std::string::npos)
+        << mark << ": " << outcome;
+    expect_same_pixels(picture(work / "OUT.TGA"), single);
+    fs::remove(work / "OUT.TGA");
+    fs::remove(work / name);
+  }
+  for (const std::string mark : {"#", "\xc3\x9c"}) {
+    work = drive.work() / ("d" + mark + "r");
+    fs::create_directories(work);
+    write_own_scene("PLAIN.POV");
+    lmd_test::ChildOutcome outcome =
+        render(" +iPLAIN.POV +oOUT.TGA +w48 +h36 -a +q9 +ft -v -d -c -p", ":");
+    ASSERT_TRUE(outcome.exited(0)) << mark << ": " << outcome;
+    EXPECT_NE(outcome.error_output.find("cannot take the directory"), std::string::npos)
+        << mark << ": " << outcome;
+    expect_same_pixels(picture(work / "OUT.TGA"), single);
+  }
+  expect_nothing_left();
+}
+
 class SpreadOverSshTest : public SpreadRenderTest {
  protected:
   void SetUp() override {
@@ -355,6 +387,20 @@ TEST_F(SpreadRenderTest, JobsAreNotRunByTheLoginsOwnShell) {
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_FALSE(fs::exists(used)) << "a job was run by the login's $SHELL";
   expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 32, 12));
+  expect_nothing_left();
+}
+
+TEST_F(SpreadOverSshTest, ASceneNamePovRayCannotTakeTravels) {
+  write_own_scene("PLAIN.POV");
+  const std::string name = "a;b#c=\xc3\x9c.POV";
+  fs::copy_file(work / "PLAIN.POV", work / name);
+  lmd_test::ChildOutcome outcome =
+      render(" +i" + name + " +oOUT.TGA +w48 +h36 -a +q9 +ft -v -d -c -p", "1/" + sshd_->login());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("rendered in 2 strips: " + sshd_->login() + " 2"),
+            std::string::npos)
+      << outcome;
+  expect_same_pixels(picture(work / "OUT.TGA"), single_render("PLAIN.POV", 48, 36));
   expect_nothing_left();
 }
 
