@@ -20,6 +20,7 @@ cores=${4:-5}
 scene=/usr/share/povray-3.7/scenes/advanced/chess2.pov
 [ "$(id -u)" = 0 ] || die "needs root to make network namespaces"
 [ -x "$adapter" ] || die "no program at $adapter (build it first)"
+adapter=$(cd "$(dirname "$adapter")" && pwd)/$(basename "$adapter")
 [ -f "$scene" ] || die "no $scene (package povray-examples)"
 for program in parallel rsync /usr/sbin/sshd ip taskset; do
   command -v "$program" >/dev/null || die "no $program"
@@ -76,6 +77,7 @@ for i in 0 1 2; do
   ip netns exec "$ns" taskset -c "$first-$((first + cores - 1))" /bin/sh -c \
     "mount -t tmpfs -o mode=0700 lmdhome /root && exec /usr/sbin/sshd -D -e -f '$work/sshd_config'" \
     2>"$work/sshd$i.log" &
+  disown $!
   for _ in $(seq 200); do
     ip netns exec "$ns" ss -ltn | grep -q ':22 ' && break
     sleep 0.05
