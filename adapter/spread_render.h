@@ -1,7 +1,9 @@
 #pragma once
 // A render spread over the hosts of LMD_RENDER_HOSTS: GNU parallel runs POV-Ray for each
-// strip of rows, on this machine or over ssh, sends the scene and its files with each job
-// and brings the strip back; the adapter puts the strips together into the one output file.
+// strip of rows, on this machine or over one shared ssh connection per host, sends the scene
+// and its files with each job and brings the strip back. Strips whose rows did not come back
+// go to the hosts left in further rounds; the adapter puts the strips together into the one
+// output file. Pictures too small to gain are rendered here unless LMD_SPREAD=always.
 #include <string>
 
 #include "adapter/option_translation.h"
@@ -10,7 +12,7 @@
 namespace adapter {
 
 struct SpreadRequest {
-  std::string host_list;  // LMD_RENDER_HOSTS, for GNU parallel's -S
+  std::string host_list;  // LMD_RENDER_HOSTS, checked before use
   std::string povray;     // the POV-Ray found here, which strips on this machine run
   std::string parallel;   // GNU parallel, a path; empty when it is not installed
   StatusOutput output = StatusOutput::passthrough;
@@ -18,8 +20,8 @@ struct SpreadRequest {
 
 // Renders `translation` in strips when it can be spread and returns true with the exit
 // code in `code`: 0 when every strip was rendered and the output file written, 1 (naming
-// the host and the rows) when a strip could not be rendered anywhere, and then no output
-// file is written. Returns false, having said why in one line where it matters, when the
+// the host and the rows) when a strip could not be rendered anywhere or the host list is
+// bad, and then no output file is written. Returns false, having said why in one line where it matters, when the
 // render is not one to spread; the caller renders it as before.
 bool spread_render(const Translation& translation, const SpreadRequest& request, int& code);
 
