@@ -34,11 +34,7 @@ lmd_dir_from_bin(LMD_DATA_DIR_FROM_BIN "${LMD_DATA_DIR}")
 configure_file(launcher/lumidesk.in ${CMAKE_BINARY_DIR}/lumidesk @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/lumidesk DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-foreach(program IN LISTS LMD_INSTALLED_PROGRAMS)
-  if(TARGET ${program})
-    install(TARGETS ${program} DESTINATION ${LMD_PROGRAM_DIR})
-  endif()
-endforeach()
+install(TARGETS ${LMD_INSTALLED_PROGRAMS} DESTINATION ${LMD_PROGRAM_DIR})
 install(FILES assets/BILD.BMP DESTINATION ${LMD_DATA_DIR})
 install(DIRECTORY assets/SCENES DESTINATION ${LMD_DATA_DIR} FILES_MATCHING PATTERN "*.POV")
 
