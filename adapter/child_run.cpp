@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pc/host_file_descriptor.h"
 #include "pc/printable.h"
 
 namespace adapter {
@@ -99,16 +100,7 @@ class Fd {
 // Writes all of `text`; after a failure (a terminal that went away) writes nothing more,
 // but the caller keeps reading so that the child is never blocked on a full pipe.
 void write_all(int fd, const std::string& text, bool& broken) {
-  size_t done = 0;
-  while (!broken && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      broken = true;
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (!broken && !pc::write_all(fd, text)) broken = true;
 }
 
 // Reads what the pipe holds now; false at its end or on an error.

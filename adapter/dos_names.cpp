@@ -8,6 +8,7 @@
 
 #include "pc/config.h"
 #include "pc/dos_drives.h"
+#include "pc/working_directory.h"
 
 namespace adapter {
 
@@ -24,8 +25,7 @@ bool names_a_host_entry(std::string_view name) {
 class DriveLookup {
  public:
   DriveLookup() : drives_(drive_config(), vectors_) {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    working_directory_ = cwd ? cwd.get() : "";
+    working_directory_ = pc::working_directory();
     std::vector<std::string> notes;
     if (!working_directory_.empty()) drives_.start_in_host_directory(working_directory_, notes);
     on_a_drive_ = !working_directory_.empty() && notes.empty();

@@ -28,7 +28,9 @@
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
 #include "pc/host_file.h"
+#include "pc/host_file_writer.h"
 #include "pc/printable.h"
+#include "pc/working_directory.h"
 
 namespace adapter {
 
@@ -295,36 +297,13 @@ void remove_stale_jobs(const Staging& staging, const HostTable& hosts) {
       2 * SILENT_HOST_SECONDS);
 }
 
-// The picture under its chosen name, all of it or nothing: written beside it, then renamed.
+// The picture under its chosen name, all of it or nothing, with the mode POV-Ray's own file
+// would have; a read-only file of that name is replaced as POV-Ray run by root would.
 bool write_output(const std::string& name, const std::string& bytes, std::string& error) {
-  fs::path target(name);
-  fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string hidden(".");
-  hidden.append(target.filename().string()).append(".XXXXXX");
-  std::string pattern = (directory / hidden).string();
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    error = "cannot write " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  // The mode POV-Ray's own file would have: mkstemp's is 0600 whatever the umask says.
-  const mode_t mask = umask(0);
-  umask(mask);
-  const bool written = done == bytes.size() && fchmod(fd, 0666 & ~mask) == 0;
-  const int write_errno = errno;
-  if (close(fd) != 0 || !written || std::rename(pattern.c_str(), name.c_str()) != 0) {
-    error = "cannot write " + name + ": " + std::strerror(written ? errno : write_errno);
-    unlink(pattern.c_str());
-    return false;
-  }
-  return true;
+  int failure =
+      pc::replace_host_file(name, bytes, {pc::HostFileSync::Synced, pc::ReadOnlyFile::Replaced});
+  if (failure != 0) error = "cannot write " + name + ": " + std::strerror(failure);
+  return failure == 0;
 }
 
 // Why a strip's job did not give its rows.
@@ -493,10 +472,12 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     code = 1;
     return true;
   }
-  std::error_code error;
-  const std::string directory = fs::current_path(error).string();
+  const std::string directory = pc::working_directory();
+  const int directory_errno = errno;
   SpreadPlan plan = plan_spread(translation, directory);
-  if (error) plan.refusal = "the working directory cannot be named: " + error.message();
+  if (directory.empty())
+    plan.refusal =
+        std::string("the working directory cannot be named: ") + std::strerror(directory_errno);
   std::string setting_note;
   if (plan.refusal.empty())
     plan.refusal =

@@ -1,17 +1,13 @@
 #include "pc/dos_session.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "pc/config.h"
 #include "pc/dos_path.h"
 #include "pc/host_file.h"
+#include "pc/host_file_writer.h"
 #include "pc/printable.h"
+#include "pc/working_directory.h"
 
 namespace pc {
 
@@ -24,11 +20,6 @@ std::string quoted(std::string_view text) {
   result.append(printable(text)).push_back('\'');
   return result;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 bool drive_letter(std::string_view text, int& drive) {
   if (text.size() != 1) return false;
@@ -200,37 +191,20 @@ bool save_dos_session(const std::string& file, const DosDrives& drives, std::str
 }
 
 bool write_dos_session(const std::string& file, const DosSession& session, std::string& error) {
-  std::string text = format_dos_session(session);
-  std::string temporary = file + ".tmp" + std::to_string(getpid());
-  {
-    FileHandle handle(std::fopen(temporary.c_str(), "wb"));
-    if (!handle) {
-      error = "cannot write " + temporary;
-      return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), handle.get()) == text.size() &&
-                   std::fflush(handle.get()) == 0 && fsync(fileno(handle.get())) == 0;
-    if (!written) {
-      handle.reset();
-      std::remove(temporary.c_str());
-      error = "cannot write " + temporary;
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot replace " + file;
-    return false;
-  }
-  return true;
+  // The session lives in lmdbat's private temporary directory: a crash loses nothing of
+  // the user's, so it is not synced.
+  int failure = replace_host_file(file, format_dos_session(session),
+                                  {HostFileSync::Unsynced, ReadOnlyFile::Replaced});
+  if (failure != 0) error = "cannot write " + file + ": " + std::strerror(failure);
+  return failure == 0;
 }
 
 void start_dos_drives(DosDrives& drives, const std::string& start_dir,
                       const std::string& session_file, std::vector<std::string>& notes) {
   std::string host_dir = start_dir;
   if (host_dir.empty()) {
-    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    host_dir = cwd ? cwd.get() : "/";
+    host_dir = working_directory();
+    if (host_dir.empty()) host_dir = "/";
   }
   std::vector<std::string> start_notes;
   drives.start_in_host_directory(host_dir, start_notes);
@@ -242,9 +216,8 @@ void start_dos_drives(DosDrives& drives, const std::string& start_dir,
   if (!load_dos_session(session_file, drives, notes, error)) {
     notes.insert(notes.end(), start_notes.begin(), start_notes.end());
     int drive = drives.current_drive();
-    notes.push_back(std::string(SESSION_VARIABLE) + ": " + printable(session_file) + ": " +
-                    error + "; starting in " +
-                    dos_full_path(drive, drives.directory_components(drive)));
+    notes.push_back(std::string(SESSION_VARIABLE) + ": " + printable(session_file) + ": " + error +
+                    "; starting in " + dos_full_path(drive, drives.directory_components(drive)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "pc/config.h"
 #include "pc/dos_session.h"
 #include "pc/printable.h"
+#include "pc/working_directory.h"
 #include "runner/batch_runner.h"
 #include "runner/batch_signals.h"
 #include "runner/session_file.h"
@@ -47,18 +48,14 @@ pc::DriveConfig drive_config() {
   return config.drives;
 }
 
-std::string working_directory() {
-  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-  return cwd ? cwd.get() : "/";
-}
-
 int run_batch(const std::vector<std::string>& arguments) {
   pc::InterruptVectors vectors;
   pc::DosDrives drives(drive_config(), vectors);
   critical_drives = &drives;
   vectors.set(pc::vec::CRITICAL_ERROR, critical_error_interrupt);
   std::vector<std::string> notes;
-  drives.start_in_host_directory(working_directory(), notes);
+  std::string directory = pc::working_directory();
+  drives.start_in_host_directory(directory.empty() ? "/" : directory, notes);
   for (const std::string& note : notes) warn(note);
 
   SessionFile session;

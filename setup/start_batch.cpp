@@ -1,12 +1,9 @@
 #include "setup/start_batch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "pc/host_file_writer.h"
 
 namespace setup {
 
@@ -36,35 +33,6 @@ fs::path batch_path(const fs::path& directory) {
   return directory / START_BATCH_NAME;
 }
 
-// The mode a new file gets from the umask, or the mode of the file it replaces.
-mode_t batch_mode(const fs::path& target) {
-  struct stat existing;
-  if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    return existing.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-// A read-only start.bat cannot be written, as under DOS; replacing it through the directory
-// would pass over that. No write permission bit at all counts, even for root, as the DOS
-// drives count it.
-bool read_only(const fs::path& target) {
-  struct stat existing;
-  return stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-         ((existing.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0);
-}
-
 }  // namespace
 
 std::string start_batch_text(const SetupAnswers& answers) {
@@ -86,28 +54,15 @@ std::string start_batch_text(const SetupAnswers& answers) {
 
 bool write_start_batch(const fs::path& directory, std::string_view text, std::string& error) {
   fs::path target = batch_path(directory);
-  if (read_only(target)) {
-    error = "cannot write " + target.filename().string() + ": it is read-only";
-    return false;
-  }
-  std::string temporary = target.string() + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    // The directory is where setup was started; its host name is not repeated, so that no
-    // control code in it reaches the terminal.
-    error = std::string("cannot create a file in this directory: ") + std::strerror(errno);
-    return false;
-  }
-  bool written = write_all(fd, text) && fchmod(fd, batch_mode(target)) == 0 && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    saved = errno;
-  }
-  if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  if (written) saved = errno;
-  unlink(temporary.c_str());
-  error = "cannot write " + target.filename().string() + ": " + std::strerror(saved);
+  // A read-only start.bat cannot be written, as under DOS; replacing it through the
+  // directory would pass over that.
+  int failure = pc::replace_host_file(target.string(), text);
+  if (failure == 0) return true;
+  // The directory is where setup was started; its host name is not repeated, so that no
+  // control code in it reaches the terminal.
+  error = "cannot write " + target.filename().string() + ": " +
+          (failure == EACCES && pc::read_only_host_file(target.string()) ? "it is read-only"
+                                                                         : std::strerror(failure));
   return false;
 }
 

@@ -25,9 +25,10 @@ inline constexpr const char* START_BATCH_NAME = "start.bat";
 std::string start_batch_text(const SetupAnswers& answers);
 
 // Writes `text` as the start batch in `directory`: replaces a file whose name is
-// "start.bat" in any case, else creates "start.bat". The bytes go to a temporary file
-// beside it that is then renamed over it, so a failure leaves an earlier batch as it was.
-// A read-only batch is not replaced. On failure returns false with a reason.
+// "start.bat" in any case, else creates "start.bat", as pc::replace_host_file does: a
+// failure leaves an earlier batch as it was, a link is replaced, and in a directory that
+// takes no new file a writable batch is written over. A read-only batch is not replaced.
+// On failure returns false with a reason.
 bool write_start_batch(const std::filesystem::path& directory, std::string_view text,
                        std::string& error);
 

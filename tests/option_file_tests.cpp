@@ -2,6 +2,9 @@
 // settings through the operations the main screen uses, writes the file into a C: drive
 // that already holds a longer LMD.CFG, and compares the bytes.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -173,9 +176,57 @@ TEST_F(OptionFileTest, AFileThatCannotBeWrittenIsReported) {
   fs::create_directory(file());
   EXPECT_NE(lmd::write_option_file(), 0);
   fs::remove(file());
-  // A full disk shows when the line is flushed.
+  // A link out of the drives leads nowhere the shell may write.
   fs::create_symlink("/dev/full", file());
   EXPECT_NE(lmd::write_option_file(), 0);
+}
+
+// A link by the name of the option file is replaced, never written through; a read-only one
+// is kept, even for root.
+TEST_F(OptionFileTest, ALinkIsReplacedAndAReadOnlyFileKept) {
+  const fs::path other = drive.root() / "NOTES.TXT";
+  std::ofstream(other, std::ios::binary) << "the user's own notes";
+  fs::create_symlink(other, file());
+  ASSERT_EQ(lmd::write_option_file(), 0);
+  EXPECT_EQ(read_bytes(other), "the user's own notes");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+  EXPECT_EQ(read_bytes(file()), DEFAULT_LINE);
+
+  fs::remove(file());
+  std::ofstream(file(), std::ios::binary) << "kept";
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(lmd::write_option_file(), EACCES);
+  EXPECT_EQ(read_bytes(file()), "kept");
+}
+
+// In a mount namespace of its own the working directory is a tmpfs of 16 KiB, filled up:
+// the line finds no room and the old LMD.CFG stays whole. The child answers with its exit
+// code.
+TEST_F(OptionFileTest, AFullDiskLeavesTheOldFileWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can mount";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string work = drive.work().string();
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("lmd", work.c_str(), "tmpfs", 0, "size=16k") != 0)
+      _exit(3);
+    const std::string old_line = " +iOLD.POV +oOLD.TGA";
+    std::ofstream(file(), std::ios::binary) << old_line;
+    {
+      std::ofstream filler(work + "/FILLER", std::ios::binary);
+      const std::string block(4096, 'f');
+      for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
+    }
+    const int error = lmd::write_option_file();
+    _exit(error == ENOSPC && read_bytes(file()) == old_line ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no tmpfs in a mount namespace of its own here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with ENOSPC, or LMD.CFG changed";
 }
 
 TEST(RenderSettingsTest, NamesTooLongForTheirBuffersAreCut) {

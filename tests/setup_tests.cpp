@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "immutable_directory.h"
 #include "setup/answer_reader.h"
 #include "temp_drive.h"
 
@@ -322,6 +323,31 @@ TEST_F(SetupProgramTest, ABatchThatCannotBeWrittenIsAnErrorAndLeavesNoTrace) {
                        '\n'),
             1)
       << read_only.outcome;
+}
+
+// Where the directory takes no new file a writable start.bat is written over in place,
+// keeping its mode; a missing one cannot be made there.
+TEST_F(SetupProgramTest, ADirectoryThatTakesNoNewFileStillHasItsBatchRewritten) {
+  std::ofstream(batch(), std::ios::binary) << "@echo off\r\nrem an older and longer start batch\r\n"
+                                           << std::string(500, 'x');
+  ASSERT_EQ(chmod(batch().c_str(), 0640), 0);
+  {
+    lmd_test::ImmutableDirectory fixed(drive.work());
+    if (!fixed.set()) GTEST_SKIP() << "the immutable flag cannot be set here";
+    SetupRun setup = run("C: LUMIDESK C: POVRAY\n");
+    EXPECT_TRUE(setup.outcome.exited(0)) << setup.outcome;
+    EXPECT_EQ(read_bytes(batch()), EXAMPLE_BATCH);
+    struct stat info {};
+    ASSERT_EQ(stat(batch().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(std::remove(batch().c_str()), -1) << "the directory must hold its entries";
+  }
+  fs::remove(batch());
+  lmd_test::ImmutableDirectory fixed(drive.work());
+  SetupRun missing = run("C: LUMIDESK C: POVRAY\n");
+  EXPECT_TRUE(missing.outcome.exited(1)) << missing.outcome;
+  EXPECT_FALSE(fs::exists(batch()));
 }
 
 TEST_F(SetupProgramTest, TheFrameShowsAsTheConsoleExpectsAndTheFileKeepsItsBytes) {

@@ -1,7 +1,6 @@
 #include "shell/app/option_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "shell/app/text_copy.h"
@@ -42,15 +41,7 @@ int write_option_file() {
   char line[OPTION_LINE_SIZE];
   size_t length = compose_option_line(render_settings, line);
   errno = 0;
-  std::FILE* file = fopen(OPTION_FILE_NAME, "w+");
-  if (!file) return failure();
-  errno = 0;
-  int error = 0;
-  if (std::fwrite(line, 1, length, file) != length) error = failure();
-  errno = 0;
-  // Closing flushes the line: a full disk shows here.
-  if (std::fclose(file) != 0 && error == 0) error = failure();
-  return error;
+  return write_whole_file(OPTION_FILE_NAME, std::string_view(line, length)) == 0 ? 0 : failure();
 }
 
 }  // namespace lmd

@@ -14,8 +14,10 @@ inline constexpr size_t OPTION_LINE_SIZE = 256;
 // The line for `settings`, every piece as it is; returns its length.
 size_t compose_option_line(const RenderSettings& settings, char (&line)[OPTION_LINE_SIZE]);
 
-// Creates or truncates LMD.CFG ("w+") and writes the line of render_settings. Returns 0
-// when the whole line reached the file, else the errno of the first step that failed.
+// Makes the line of render_settings the whole of LMD.CFG at once (write_whole_file): a
+// failure leaves an old LMD.CFG whole, a link by that name is replaced, not followed, and a
+// read-only LMD.CFG is kept. Returns 0 when the whole line reached the file, else the errno
+// of the step that failed.
 int write_option_file();
 
 }  // namespace lmd

@@ -4,6 +4,7 @@
 // DOS paths use backslashes; drives count from 0 (A:) unless a function says otherwise.
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "pc/interrupt_vectors.h"
 
@@ -53,8 +54,13 @@ class OneListing {
   OneListing& operator=(const OneListing&) = delete;
 };
 
-// Opens a file by DOS path, relative to the current drive and directory.
+// Opens a file by DOS path, relative to the current drive and directory. For reading only
+// a regular file opens, and the open never waits (a FIFO is refused).
 std::FILE* fopen(const char* path, const char* mode);
+// Of our own: makes `bytes` the whole file at a DOS path at once. A failure leaves the old
+// file whole, a link on the host is replaced and never followed, a read-only file is kept
+// (pc::replace_host_file). 0, or -1 with errno set.
+int write_whole_file(const char* path, std::string_view bytes);
 
 using InterruptHandler = pc::InterruptHandler;
 InterruptHandler getvect(int intno);

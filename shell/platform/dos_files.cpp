@@ -1,9 +1,13 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "pc/host_file.h"
+#include "pc/host_file_writer.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 
@@ -161,11 +165,30 @@ std::FILE* fopen(const char* path, const char* mode) {
     failed();
     return nullptr;
   }
+  if (mode[0] == 'r' && !std::strchr(mode, '+')) {
+    int fd = pc::open_regular_file(host->c_str());
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (fd >= 0 && !file) ::close(fd);
+    return file;
+  }
   // Host files have no text mode: 't' means nothing here.
   std::string host_mode;
   for (const char* c = mode; *c; ++c)
     if (*c != 't') host_mode += *c;
   return std::fopen(host->c_str(), host_mode.c_str());
+}
+
+int write_whole_file(const char* path, std::string_view bytes) {
+  if (!path) {
+    errno = ENOENT;
+    return -1;
+  }
+  std::optional<std::string> host = drives().host_path(path, pc::PathUse::NewOrFile);
+  if (!host) return failed();
+  int error = pc::replace_host_file(*host, bytes);
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
 }
 
 void harderr(CriticalErrorHandler handler) {
