@@ -34,9 +34,11 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
   };
   fs::create_directory(drive.root() / "FOLDER.BAT");
   std::ofstream(drive.root() / "EMPTY.BAT");
+  ASSERT_EQ(mkfifo((drive.root() / "FIFO.BAT").c_str(), 0644), 0);
   const Case cases[] = {
       {"a missing file", {"MISSING.BAT"}, 1, "cannot read the batch file MISSING.BAT"},
       {"a directory", {"FOLDER.BAT"}, 1, "cannot read the batch file FOLDER.BAT"},
+      {"a FIFO, not waited for", {"FIFO.BAT"}, 1, "cannot read the batch file FIFO.BAT"},
       {"no file named", {}, 2, "usage: lmdbat FILE.BAT"},
       {"a name that holds control codes",
        {"\x1b]0;x\x07.BAT"},

@@ -1,6 +1,7 @@
 // The virtual PC's settings from the environment: good values are taken, bad ones give one
 // warning line each and the default, and an unusable script is fatal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -120,9 +121,9 @@ TEST(MachineConfigTest, SeveralScriptsAreSeparatedBySemicolons) {
   std::ofstream(bad) << "key Esc\nfly away\n";
 
   pc::ConfigProblems problems;
-  pc::MachineConfig config = read(
-      {{"LMD_VIDEO", "headless"}, {"LMD_INPUT", one.string() + ";" + two.string() + ";"}},
-      problems);
+  pc::MachineConfig config =
+      read({{"LMD_VIDEO", "headless"}, {"LMD_INPUT", one.string() + ";" + two.string() + ";"}},
+           problems);
   EXPECT_TRUE(problems.fatal.empty()) << problems.fatal;
   ASSERT_EQ(config.scripts.size(), 2u) << "an empty item is no script";
   EXPECT_EQ(config.scripts[0].size(), 1u);
@@ -138,8 +139,10 @@ TEST(MachineConfigTest, SeveralScriptsAreSeparatedBySemicolons) {
     std::string input;
     const char* said;
   };
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
   const Case cases[] = {
       {one.string() + ";" + bad.string(), "LMD_INPUT script 2 line 2"},
+      {(dir / "fifo.txt").string(), "LMD_INPUT: cannot read the script"},
       {one.string() + ";" + (dir / "missing.txt").string(), "LMD_INPUT script 2: cannot read"},
       {bad.string() + ";" + one.string(), "LMD_INPUT script 1 line 2"},
   };

@@ -256,8 +256,12 @@ TEST_F(PovrayAdapterProgramTest, SignalsIgnoredByItsStarterStayIgnoredForPovRay)
 TEST_F(PovrayAdapterProgramTest, AMissingOrUnreadableOptionFileIsOneLineAndCodeOne) {
   std::string stub = "LMD_POVRAY=" + stub_.string();
   fs::create_directory(drive.work() / "DIR.CFG");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"lmd.cfg"}, {"dir.cfg"}, {"/nonexistent/lmd.cfg"}, {}}) {
+  ASSERT_EQ(mkfifo((drive.work() / "FIFO.CFG").c_str(), 0644), 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"lmd.cfg"},
+                                               {"dir.cfg"},
+                                               {"fifo.cfg"},
+                                               {"/nonexistent/lmd.cfg"},
+                                               {}}) {
     lmd_test::ChildOutcome outcome = run(args, {stub});
     EXPECT_TRUE(outcome.exited(1)) << outcome;
     EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)

@@ -3,6 +3,7 @@
 // process boundary is checked: the exit code, LMD.CFG and standard error.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +76,14 @@ TEST_F(ShellEndToEndTest, KeyBindingsEndWithTheirCodeAndFile) {
     else
       EXPECT_FALSE(fs::exists(drive.option_file())) << c.name;
   }
+}
+
+// A FIFO in place of the logo is not opened to wait for a writer: the logo stays empty and
+// the shell answers its keys.
+TEST_F(ShellEndToEndTest, ALogoThatIsNoFileDrawsNothingAndTheShellQuits) {
+  ASSERT_EQ(mkfifo((drive.work() / "BILD.BMP").c_str(), 0644), 0);
+  Outcome run = run_script("key Esc\n");
+  EXPECT_TRUE(run.exited(0)) << run;
 }
 
 TEST_F(ShellEndToEndTest, AnExistingOptionFileIsReplaced) {
