@@ -41,7 +41,7 @@ class BiosKeyboard {
   int pause_bytes_left_ = 0;  // the rest of an E1 sequence
   uint8_t ctrl_keys_ = 0;     // bit 0 left, bit 1 right
   uint8_t alt_keys_ = 0;
-  uint8_t held_locks_ = 0;    // lock and Insert keys held down, so repeats do not toggle
+  uint8_t held_locks_ = 0;  // lock and Insert keys held down, so repeats do not toggle
 };
 
 }  // namespace pc

@@ -14,10 +14,10 @@ enum class VideoMode { Window, Headless };
 
 struct MachineConfig {
   VideoMode video = VideoMode::Window;
-  bool video_set = false;  // LMD_VIDEO was given
-  int scale = 0;           // window scale; 0 picks the largest that fits, at most 2
-  std::string script_path;  // LMD_INPUT; empty: none
-  std::string script_text;  // the script as read
+  bool video_set = false;          // LMD_VIDEO was given
+  int scale = 0;                   // window scale; 0 picks the largest that fits, at most 2
+  std::string script_path;         // LMD_INPUT; empty: none
+  std::string script_text;         // the script as read
   std::vector<ScriptStep> script;  // parsed; delivered when the program waits
   // LMD_INPUT may name several scripts separated by ';'. Then all of them are here, in
   // order, and `script` is the first; under the batch runner the machine plays the one

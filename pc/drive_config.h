@@ -8,7 +8,7 @@
 namespace pc {
 
 struct DriveMapping {
-  char letter = 'C';    // 'A'..'Z'
+  char letter = 'C';     // 'A'..'Z'
   std::string host_dir;  // absolute host path
 };
 

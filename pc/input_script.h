@@ -21,7 +21,7 @@ struct ScriptStep {
   std::string text;                    // type: the characters; shot: the file
   int x = 0, y = 0;                    // move, click, dblclick, press, release
   MouseButton button = MouseButton::Left;
-  uint32_t ticks = 0;                  // wait
+  uint32_t ticks = 0;  // wait
 };
 
 struct ScriptParse {

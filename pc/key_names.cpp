@@ -16,6 +16,7 @@ struct NamedKey {
   PhysicalKey key;
 };
 
+// clang-format off
 constexpr std::array NAMED_KEYS = {
     NamedKey{"Esc", {make::ESC, false}},          NamedKey{"Enter", {make::ENTER, false}},
     NamedKey{"Backspace", {make::BACKSPACE, false}}, NamedKey{"Tab", {make::TAB, false}},
@@ -35,6 +36,7 @@ constexpr std::array NAMED_KEYS = {
 // US layout: unshifted and shifted character of each make code from 02h to 35h.
 constexpr std::string_view UNSHIFTED = "\0\0" "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./"sv;
 constexpr std::string_view SHIFTED = "\0\0" "!@#$%^&*()_+\0\0QWERTYUIOP{}\0\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"sv;
+// clang-format on
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -56,11 +58,13 @@ std::optional<PhysicalKey> key_by_name(std::string_view name) {
       if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= 10) return PhysicalKey{static_cast<uint8_t>(make::F1 + number - 1), false};
+    if (number >= 1 && number <= 10)
+      return PhysicalKey{static_cast<uint8_t>(make::F1 + number - 1), false};
     return std::nullopt;
   }
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
-    auto typed = key_for_character(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+    auto typed =
+        key_for_character(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
     if (typed) return typed->key;
   }
   return std::nullopt;

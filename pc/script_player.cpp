@@ -15,10 +15,10 @@ namespace {
 constexpr PhysicalKey LEFT_SHIFT_KEY{make::LEFT_SHIFT, false};
 
 bool is_modifier(PhysicalKey key) {
-  return !key.extended && (key.make == make::LEFT_SHIFT || key.make == make::RIGHT_SHIFT ||
-                           key.make == make::CTRL || key.make == make::ALT ||
-                           key.make == make::CAPS_LOCK || key.make == make::NUM_LOCK ||
-                           key.make == make::SCROLL_LOCK);
+  return !key.extended &&
+         (key.make == make::LEFT_SHIFT || key.make == make::RIGHT_SHIFT || key.make == make::CTRL ||
+          key.make == make::ALT || key.make == make::CAPS_LOCK || key.make == make::NUM_LOCK ||
+          key.make == make::SCROLL_LOCK);
 }
 
 }  // namespace
@@ -94,8 +94,7 @@ void ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
     case StepKind::Shot: {
       std::string error;
       if (!write_screenshot(machine.vga(), step.text, error))
-        std::fprintf(stderr, "lmd: LMD_INPUT line %d: %s\n", step.line,
-                     printable(error).c_str());
+        std::fprintf(stderr, "lmd: LMD_INPUT line %d: %s\n", step.line, printable(error).c_str());
       break;
     }
   }

@@ -40,7 +40,7 @@ class Timer {
   TimeMode mode_;
   BiosDataArea& bda_;
   uint64_t virtual_us_ = VIRTUAL_START_US;
-  uint64_t real_origin_us_ = 0;   // local time of day at start
+  uint64_t real_origin_us_ = 0;    // local time of day at start
   uint64_t steady_origin_us_ = 0;  // steady clock at start
   uint32_t last_day_ = 0;
 };

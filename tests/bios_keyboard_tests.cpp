@@ -44,6 +44,7 @@ struct ChordCase {
 };
 
 TEST_F(BiosKeyboardTest, EachChordStoresItsKeyWordAndReleasesStoreNothing) {
+  // clang-format off
   const std::vector<ChordCase> cases = {
       {{"a"}, 0x1E61},          {{"z"}, 0x2C7A},          {{"Shift", "a"}, 0x1E41},
       {{"1"}, 0x0231},          {{"0"}, 0x0B30},          {{"Shift", "2"}, 0x0340},
@@ -55,6 +56,7 @@ TEST_F(BiosKeyboardTest, EachChordStoresItsKeyWordAndReleasesStoreNothing) {
       {{"Alt", "e"}, 0x1200},   {{"Alt", "r"}, 0x1300},   {{"Alt", "p"}, 0x1900},
       {{"Ctrl", "c"}, 0x2E03},  {{"Ctrl", "Enter"}, 0x1C0A}, {{"Shift", "F9"}, 0x5C00},
   };
+  // clang-format on
   for (const ChordCase& c : cases) {
     chord(c.keys);
     std::vector<uint16_t> words = drain();

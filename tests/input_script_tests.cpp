@@ -33,11 +33,10 @@ TEST(InputScriptParseTest, EveryStepKind) {
       "\n";
   pc::ScriptParse parsed = pc::parse_input_script(text);
   ASSERT_EQ(parsed.error_line, 0) << parsed.error;
-  const std::vector<StepKind> kinds = {StepKind::Key,   StepKind::Key,   StepKind::Key,
-                                       StepKind::Down,  StepKind::Up,    StepKind::Type,
-                                       StepKind::Move,  StepKind::Click, StepKind::DoubleClick,
-                                       StepKind::Press, StepKind::Release, StepKind::Wait,
-                                       StepKind::Shot};
+  const std::vector<StepKind> kinds = {
+      StepKind::Key,     StepKind::Key,  StepKind::Key,   StepKind::Down,        StepKind::Up,
+      StepKind::Type,    StepKind::Move, StepKind::Click, StepKind::DoubleClick, StepKind::Press,
+      StepKind::Release, StepKind::Wait, StepKind::Shot};
   ASSERT_EQ(parsed.steps.size(), kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(parsed.steps[i].kind, kinds[i]) << i;
 

@@ -67,13 +67,19 @@ TEST(MouseDriverTest, EachHostChangeIsOneHandlerCallWithItsConditionAndButtons) 
   };
   const std::vector<Step> steps = {
       {"move", [](pc::Machine& m) { m.mouse_moved(100, 50); }, 0x01, 0, 100, 50},
-      {"left down", [](pc::Machine& m) { m.mouse_button(MouseButton::Left, true); }, 0x02, 1, 100, 50},
-      {"right down", [](pc::Machine& m) { m.mouse_button(MouseButton::Right, true); }, 0x08, 3, 100, 50},
+      {"left down", [](pc::Machine& m) { m.mouse_button(MouseButton::Left, true); }, 0x02, 1, 100,
+       50},
+      {"right down", [](pc::Machine& m) { m.mouse_button(MouseButton::Right, true); }, 0x08, 3, 100,
+       50},
       {"move held", [](pc::Machine& m) { m.mouse_moved(639, 479); }, 0x01, 3, 639, 479},
-      {"left up", [](pc::Machine& m) { m.mouse_button(MouseButton::Left, false); }, 0x04, 2, 639, 479},
-      {"right up", [](pc::Machine& m) { m.mouse_button(MouseButton::Right, false); }, 0x10, 0, 639, 479},
-      {"middle down", [](pc::Machine& m) { m.mouse_button(MouseButton::Middle, true); }, 0x20, 4, 639, 479},
-      {"middle up", [](pc::Machine& m) { m.mouse_button(MouseButton::Middle, false); }, 0x40, 0, 639, 479},
+      {"left up", [](pc::Machine& m) { m.mouse_button(MouseButton::Left, false); }, 0x04, 2, 639,
+       479},
+      {"right up", [](pc::Machine& m) { m.mouse_button(MouseButton::Right, false); }, 0x10, 0, 639,
+       479},
+      {"middle down", [](pc::Machine& m) { m.mouse_button(MouseButton::Middle, true); }, 0x20, 4,
+       639, 479},
+      {"middle up", [](pc::Machine& m) { m.mouse_button(MouseButton::Middle, false); }, 0x40, 0,
+       639, 479},
       {"past the edge", [](pc::Machine& m) { m.mouse_moved(900, -5); }, 0x01, 0, 639, 0},
   };
   for (const Step& step : steps) {

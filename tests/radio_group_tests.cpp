@@ -84,8 +84,8 @@ const LayoutCase LAYOUT_CASES[] = {
 TEST(RadioGroupLayoutTest, ButtonsFillTheGroupRowByRow) {
   for (const LayoutCase& c : LAYOUT_CASES) {
     SCOPED_TRACE(c.name);
-    RadioGroup group(nullptr, c.group.x1, c.group.y1, c.group.x2, c.group.y2, c.count,
-                     c.columns, number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN, BLACK);
+    RadioGroup group(nullptr, c.group.x1, c.group.y1, c.group.x2, c.group.y2, c.count, c.columns,
+                     number_labels(), PLACE_RIGHT, 0, YELLOW, CYAN, BLACK);
     ASSERT_EQ(group.option_count, c.count);
     EXPECT_EQ(rect_of(group), c.group);
     for (int i = 0; i < c.count; ++i)

@@ -12,12 +12,12 @@ TEST(TimerTest, TickCountFollowsTheTimeOfDay) {
   };
   const Case cases[] = {
       {0, 0},
-      {54925, 0},                        // just under one tick (54.925 ms)
+      {54925, 0},  // just under one tick (54.925 ms)
       {54926, 1},
-      {1000000, 18},                     // 18.2 a second
-      {3600ull * 1000000, 65543},        // one hour
-      {86399999999ull, 0x1800AF},        // the last tick of the day
-      {86400ull * 1000000, 0},           // midnight starts again from 0
+      {1000000, 18},               // 18.2 a second
+      {3600ull * 1000000, 65543},  // one hour
+      {86399999999ull, 0x1800AF},  // the last tick of the day
+      {86400ull * 1000000, 0},     // midnight starts again from 0
   };
   for (const Case& c : cases) EXPECT_EQ(pc::ticks_at_us(c.us), c.ticks) << c.us;
 }

@@ -120,7 +120,9 @@ void release_time_slice() {
   int86(0x2F, &regs, &regs);
 }
 
-void int33(MouseRegs& regs, MouseUserHandler handler) { pc::machine().mouse().int33(regs, handler); }
+void int33(MouseRegs& regs, MouseUserHandler handler) {
+  pc::machine().mouse().int33(regs, handler);
+}
 
 void set_close_handler(void (*handler)()) { pc::machine().set_close_handler(handler); }
 

@@ -24,15 +24,23 @@ enum graphics_errors {
   grInvalidFontNum = -14,
 };
 
+// clang-format off
 enum COLORS {
   BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
   DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
 };
+// clang-format on
 
 enum fill_patterns { EMPTY_FILL = 0, SOLID_FILL = 1 };
 enum putimage_ops { COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4 };
 enum text_just { LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, BOTTOM_TEXT = 0, TOP_TEXT = 2 };
-enum font_names { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3, GOTHIC_FONT = 4 };
+enum font_names {
+  DEFAULT_FONT = 0,
+  TRIPLEX_FONT = 1,
+  SMALL_FONT = 2,
+  SANS_SERIF_FONT = 3,
+  GOTHIC_FONT = 4
+};
 enum text_directions { HORIZ_DIR = 0, VERT_DIR = 1 };
 
 inline constexpr int MAXCOLORS = 15;

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
       ++at;
     }
     if (count < 1 || static_cast<int>(pairs.size()) < count * 2) {
-      std::fprintf(stderr, "hershey_to_cpp: glyph %zu of %s is cut short\n", glyphs.size(), argv[1]);
+      std::fprintf(stderr, "hershey_to_cpp: glyph %zu of %s is cut short\n", glyphs.size(),
+                   argv[1]);
       return 1;
     }
     Glyph glyph;
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     glyphs.push_back(std::move(glyph));
   }
   if (glyphs.size() != 95) {
-    std::fprintf(stderr, "hershey_to_cpp: %s holds %zu glyphs, expected 95\n", argv[1], glyphs.size());
+    std::fprintf(stderr, "hershey_to_cpp: %s holds %zu glyphs, expected 95\n", argv[1],
+                 glyphs.size());
     return 1;
   }
 
