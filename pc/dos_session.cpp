@@ -201,11 +201,8 @@ bool write_dos_session(const std::string& file, const DosSession& session, std::
 
 void start_dos_drives(DosDrives& drives, const std::string& start_dir,
                       const std::string& session_file, std::vector<std::string>& notes) {
-  std::string host_dir = start_dir;
-  if (host_dir.empty()) {
-    host_dir = working_directory();
-    if (host_dir.empty()) host_dir = "/";
-  }
+  std::string host_dir = start_dir.empty() ? working_directory() : start_dir;
+  if (host_dir.empty()) host_dir.assign(1, '/');
   std::vector<std::string> start_notes;
   drives.start_in_host_directory(host_dir, start_notes);
   if (session_file.empty()) {

@@ -29,13 +29,14 @@ TimedEvent key_at(uint32_t stamp, uint16_t code) {
   return record;
 }
 
-// "m<x>" for a mouse event, "k<code>" for a key, "-" for nothing.
+// "m<x>" for a mouse event, "k<code>" for a key, "-" for nothing. A char, not "m", before
+// the number: GCC 12 misreads "m" + std::string as an overlapping copy (-Wrestrict).
 std::string describe(const Event& event) {
   switch (event.kind) {
     case lmd::EVENT_MOUSE:
-      return "m" + std::to_string(event.mouse.x);
+      return 'm' + std::to_string(event.mouse.x);
     case lmd::EVENT_KEY:
-      return "k" + std::to_string(event.key.code);
+      return 'k' + std::to_string(event.key.code);
     default:
       return "-";
   }

@@ -63,7 +63,9 @@ class ShellWindowTest : public ::testing::Test {
          std::this_thread::sleep_for(20ms)) {
       std::string text = lmd_test::read_bytes(number_file);
       if (!text.empty() && text.back() == '\n') {
-        display = ":" + text.substr(0, text.size() - 1);
+        // Not ":" + text: GCC 12 misreads that as an overlapping copy (-Wrestrict).
+        display = text.substr(0, text.size() - 1);
+        display.insert(0, 1, ':');
         return;
       }
     }
