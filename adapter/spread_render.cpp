@@ -562,6 +562,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   // through +L in the staging directory; the files it includes keep their names.
   if (!povray_takes_name(plan.scene)) {
     const std::string plain = "lmd-scene.pov";
+    std::error_code error;
     fs::copy_file(plan.scene, staging.here / plain, error);
     if (error || !povray_takes_name(staging.here.string())) {
       say("cannot give POV-Ray the scene " + plan.scene + " under a name it takes" +

@@ -21,8 +21,8 @@ struct SpreadRequest {
 // Renders `translation` in strips when it can be spread and returns true with the exit
 // code in `code`: 0 when every strip was rendered and the output file written, 1 (naming
 // the host and the rows) when a strip could not be rendered anywhere or the host list is
-// bad, and then no output file is written. Returns false, having said why in one line where it matters, when the
-// render is not one to spread; the caller renders it as before.
+// bad, and then no output file is written. Returns false, having said why in one line where it
+// matters, when the render is not one to spread; the caller renders it as before.
 bool spread_render(const Translation& translation, const SpreadRequest& request, int& code);
 
 }  // namespace adapter
