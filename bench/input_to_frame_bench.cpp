@@ -2,8 +2,9 @@
 // window (needs DISPLAY; bench/input_to_frame.sh runs it on an Xvfb server of its own).
 // The event goes into SDL's queue as the window system puts it there; the machine's
 // service points turn it into interrupts, the main loop takes it from the queue and
-// handles it, and service points follow until the window, read back at a pixel the action
-// changed, shows the new frame. Each iteration starts more than one refresh after the
+// handles it, and service points follow until the window's framebuffer, read back at a
+// pixel the action changed, holds the new frame (bench/input_to_frame.sh also measures
+// through the X server). Each iteration starts more than one refresh after the
 // last present. The actions draw without a flash: the list cursor by a key and by a click,
 // and a whole page of a list of 500 entries. Target: under one display refresh.
 #include <SDL.h>
@@ -135,11 +136,14 @@ Witness changed_pixel(const std::vector<uint8_t>& before, const pc::Vga& vga) {
   return witness;
 }
 
-// Whether the window's last presented frame shows the witness colour.
-bool presented(SDL_Renderer* renderer, const Witness& w, int scale) {
-  SDL_Rect rect{w.x * scale, w.y * scale, 1, 1};
-  uint32_t pixel = 0;
-  if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGB888, &pixel, 4) != 0) return false;
+// Whether the window's framebuffer, what the last present handed to the window system,
+// shows the witness colour.
+bool presented(SDL_Window* window, const Witness& w, int scale) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  const auto* row = static_cast<const uint8_t*>(surface->pixels) +
+                    static_cast<size_t>(w.y * scale) * surface->pitch;
+  uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[w.x * scale];
   return (pixel & 0xFFFFFF) == w.rgb;
 }
 
@@ -154,9 +158,9 @@ void run(benchmark::State& state, Prepare prepare, Push push) {
   pc::Machine& machine = *scope;
   lmd::start_shell();
   settle(machine);
-  SDL_Renderer* renderer = SDL_GetRenderer(machine_window());
-  if (!renderer) {
-    state.SkipWithError("no renderer to read the window back");
+  SDL_Window* window = machine_window();
+  if (!window) {
+    state.SkipWithError("no window to read back");
     return;
   }
   std::vector<uint8_t> before(pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
@@ -176,7 +180,7 @@ void run(benchmark::State& state, Prepare prepare, Push push) {
         lmd::dispatch_event(e);
     }
     Witness witness = changed_pixel(before, machine.vga());
-    while (witness.x >= 0 && !presented(renderer, witness, scale) && Clock::now() < deadline)
+    while (witness.x >= 0 && !presented(window, witness, scale) && Clock::now() < deadline)
       machine.service();
     if (witness.x < 0 || Clock::now() >= deadline) {
       state.SkipWithError("the action's frame was not presented");

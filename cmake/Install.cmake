@@ -35,6 +35,8 @@ configure_file(launcher/lumidesk.in ${CMAKE_BINARY_DIR}/lumidesk @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/lumidesk DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(TARGETS ${LMD_INSTALLED_PROGRAMS} DESTINATION ${LMD_PROGRAM_DIR})
+# lmd loads its window module from its own directory.
+install(TARGETS lmd_sdl LIBRARY DESTINATION ${LMD_PROGRAM_DIR})
 install(FILES assets/BILD.BMP DESTINATION ${LMD_DATA_DIR})
 install(DIRECTORY assets/SCENES DESTINATION ${LMD_DATA_DIR} FILES_MATCHING PATTERN "*.POV")
 

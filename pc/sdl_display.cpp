@@ -1,9 +1,9 @@
-#include "pc/sdl_display.h"
-
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,7 +12,10 @@
 #include "pc/frame_image.h"
 #include "pc/host_leak_scope.h"
 #include "pc/sdl_audio.h"
+#include "pc/sdl_display_loss.h"
 #include "pc/sdl_input.h"
+#include "pc/sdl_window.h"
+#include "pc/window_layout.h"
 
 namespace pc {
 
@@ -30,11 +33,6 @@ struct SdlDeleter {
     HostLeakScope host;
     SDL_DestroyWindow(window);
   }
-  void operator()(SDL_Renderer* renderer) const {
-    HostLeakScope host;
-    SDL_DestroyRenderer(renderer);
-  }
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 template <class T>
 using SdlPtr = std::unique_ptr<T, SdlDeleter>;
@@ -65,11 +63,8 @@ class SdlLibrary {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The click that brings the window to the front also reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A 640x480 picture needs no GPU: the software renderer straight into the window's
-    // own framebuffer starts in a few milliseconds, where creating an OpenGL context
-    // alone can take 90 (Mesa's llvmpipe). SDL_RENDER_DRIVER still decides.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // A 640x480 picture needs no GPU: the window's own framebuffer starts in a few
+    // milliseconds, where creating an OpenGL context alone can take 90 (Mesa's llvmpipe).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
     HostLeakScope host;
@@ -83,6 +78,7 @@ class SdlLibrary {
     }
   }
   ~SdlLibrary() {
+    if (abandoned_) return;
     HostLeakScope host;
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -90,9 +86,15 @@ class SdlLibrary {
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
   bool ok() const { return ok_; }
+  // The display went away: SDL must not be shut down over it.
+  void abandon() {
+    ok_ = false;
+    abandoned_ = true;
+  }
 
  private:
   bool ok_ = false;
+  bool abandoned_ = false;
 };
 
 int choose_scale(int requested) {
@@ -104,9 +106,17 @@ int choose_scale(int requested) {
   return room_for_two ? 2 : 1;
 }
 
+const char* program_name() {
+  return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
+}
+
+// The window's own framebuffer (SDL's window surface) holds the picture, scaled by whole
+// numbers. A present writes the rows that changed into it and hands only those to the
+// window system: on X11 one XShmPutImage of that band, not of the whole window.
 class SdlDisplay final : public Display {
  public:
   SdlDisplay(int scale, const Speaker& speaker, std::string& error);
+  ~SdlDisplay() override;
 
   void present(const Vga& vga, const PointerState& pointer) override;
   void poll_input(HostInput& input) override;
@@ -115,21 +125,23 @@ class SdlDisplay final : public Display {
 
  private:
   bool open_window(int scale, std::string& error);
-  bool create_texture();
   void show(RowRange rows);
+  void copy_rows(SDL_Surface& surface, RowRange rows);
   void window_event(const SDL_WindowEvent& window, HostInput& input);
+  bool display_lost() const { return lost_ || (loss_ && !loss_->lost().empty()); }
+  bool end_if_lost(HostInput& input);
 
   SdlLibrary library_;  // first, so that SDL goes last
   SdlPtr<SDL_Window> window_;
-  SdlPtr<SDL_Renderer> renderer_;
-  SdlPtr<SDL_Texture> texture_;
+  std::unique_ptr<DisplayLossGuard> loss_;
   std::unique_ptr<SdlAudio> audio_;
   FrameImage image_;
+  WindowLayout layout_;
+  int surface_width_ = 0, surface_height_ = 0;
+  std::vector<uint32_t> line_;  // one screen row scaled up
   bool have_frame_ = false;
-  // The software renderer draws into the window's own framebuffer, which keeps what was
-  // drawn between presents, so a present may repaint only the rows that changed.
-  bool keeps_picture_ = false;
-  bool repaint_all_ = true;  // the window lost its picture (exposed, resized, reset)
+  bool repaint_all_ = true;  // the window lost its picture (exposed, resized, new surface)
+  bool lost_ = false;
   SdlInput input_;
   uint64_t refresh_us_ = 1000000 / DEFAULT_REFRESH_HZ;
   FirstFrameTrace trace_;
@@ -147,11 +159,14 @@ SdlDisplay::SdlDisplay(int scale, const Speaker& speaker, std::string& error) {
   int display = SDL_GetWindowDisplayIndex(window_.get());
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     refresh_us_ = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
-  // Black until the program's first frame.
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderPresent(renderer_.get());
   audio_ = std::make_unique<SdlAudio>(speaker);
+}
+
+SdlDisplay::~SdlDisplay() {
+  if (!lost_) return;
+  // Nothing of a lost display can be torn down: SDL would talk to a dead connection.
+  (void)window_.release();
+  library_.abandon();
 }
 
 bool SdlDisplay::open_window(int scale, std::string& error) {
@@ -164,56 +179,95 @@ bool SdlDisplay::open_window(int scale, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_ || SDL_RenderSetLogicalSize(renderer_.get(), SCREEN_WIDTH, SCREEN_HEIGHT) != 0 ||
-      SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE) != 0 || !create_texture()) {
+  if (!SDL_GetWindowSurface(window_.get())) {
     error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  SDL_RendererInfo info{};
-  keeps_picture_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name &&
-                   std::strcmp(info.name, "software") == 0;
+  loss_ = std::make_unique<DisplayLossGuard>(window_.get());
   return true;
 }
 
-bool SdlDisplay::create_texture() {
-  HostLeakScope host;
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                   SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT));
-  if (!texture_) return false;
-  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-  if (have_frame_)
-    SDL_UpdateTexture(texture_.get(), nullptr, image_.pixels(), SCREEN_WIDTH * sizeof(uint32_t));
-  return true;
+void SdlDisplay::copy_rows(SDL_Surface& surface, RowRange rows) {
+  const int scale = layout_.scale;
+  const int width = std::min(SCREEN_WIDTH * scale, surface.w - layout_.left);
+  line_.resize(static_cast<size_t>(SCREEN_WIDTH) * scale);
+  const bool same_format = surface.format->format == SDL_PIXELFORMAT_RGB888 ||
+                           surface.format->format == SDL_PIXELFORMAT_ARGB8888;
+  for (int y = rows.first; y < rows.last; ++y) {
+    const uint32_t* source = image_.row(y);
+    const uint32_t* line = source;
+    if (scale > 1) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x)
+        std::fill_n(line_.data() + static_cast<size_t>(x) * scale, scale, source[x]);
+      line = line_.data();
+    }
+    for (int copy = 0; copy < scale; ++copy) {
+      int window_y = layout_.top + y * scale + copy;
+      if (window_y >= surface.h) return;
+      auto* out = static_cast<uint8_t*>(surface.pixels) +
+                  static_cast<size_t>(window_y) * surface.pitch +
+                  static_cast<size_t>(layout_.left) * surface.format->BytesPerPixel;
+      if (same_format)
+        std::memcpy(out, line, static_cast<size_t>(width) * sizeof(uint32_t));
+      else
+        SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, line, width * 4, surface.format->format,
+                          out, surface.pitch);
+    }
+  }
 }
 
 void SdlDisplay::show(RowRange rows) {
+  if (display_lost()) return;
   HostLeakScope host;
-  if (repaint_all_ || !keeps_picture_) {
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (!surface) return;
+  if (surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    layout_ = fit_screen(surface->w, surface->h);
+    input_.set_layout(layout_);
+    repaint_all_ = true;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (repaint_all_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    copy_rows(*surface, {0, SCREEN_HEIGHT});
+  } else {
+    copy_rows(*surface, rows);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (repaint_all_) {
+    SDL_UpdateWindowSurface(window_.get());
     repaint_all_ = false;
   } else if (!rows.empty()) {
-    SDL_Rect band{0, rows.first, SCREEN_WIDTH, rows.last - rows.first};
-    SDL_RenderCopy(renderer_.get(), texture_.get(), &band, &band);
+    SDL_Rect band{layout_.left, layout_.top + rows.first * layout_.scale,
+                  std::min(SCREEN_WIDTH * layout_.scale, surface->w - layout_.left),
+                  (rows.last - rows.first) * layout_.scale};
+    SDL_UpdateWindowSurfaceRects(window_.get(), &band, 1);
   }
-  SDL_RenderPresent(renderer_.get());
 }
 
 void SdlDisplay::present(const Vga& vga, const PointerState& pointer) {
   RowRange rows = image_.update(vga, pointer);
-  if (!rows.empty()) {
-    HostLeakScope host;
-    SDL_Rect band{0, rows.first, SCREEN_WIDTH, rows.last - rows.first};
-    SDL_UpdateTexture(texture_.get(), &band, image_.row(rows.first),
-                      SCREEN_WIDTH * sizeof(uint32_t));
-  }
   have_frame_ = true;
   show(rows);
   trace_.presented();
 }
 
+bool SdlDisplay::end_if_lost(HostInput& input) {
+  if (!display_lost()) return false;
+  if (!lost_) {
+    lost_ = true;
+    std::string why = loss_->lost();
+    std::fprintf(stderr, "%s: %s; ending as when the window is closed\n", program_name(),
+                 why.c_str());
+  }
+  input.close_requested();
+  return true;
+}
+
 void SdlDisplay::poll_input(HostInput& input) {
+  if (end_if_lost(input)) return;
   audio_->follow_speaker();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -222,23 +276,25 @@ void SdlDisplay::poll_input(HostInput& input) {
       case SDL_WINDOWEVENT:
         window_event(event.window, input);
         break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        repaint_all_ = true;
-        if (create_texture() && have_frame_) show({});
+      case SDL_SYSWMEVENT:
+        loss_->note_event(event);
         break;
       case SDL_QUIT:
         input_.flush(input);
+        if (loss_->quit_was_loss() && end_if_lost(input)) return;
         input.close_requested();
         return;
       default:
         break;
     }
+    if (end_if_lost(input)) return;
   }
   input_.flush(input);
+  end_if_lost(input);
 }
 
 void SdlDisplay::wait_input(uint64_t timeout_us) {
+  if (display_lost()) return;
   // Round up: a wait cut to 0 ms would spin until the deadline.
   int timeout_ms = static_cast<int>(std::min<uint64_t>((timeout_us + 999) / 1000, INT_MAX));
   if (timeout_ms > 0) SDL_WaitEventTimeout(nullptr, timeout_ms);
@@ -265,7 +321,7 @@ void SdlDisplay::window_event(const SDL_WindowEvent& window, HostInput& input) {
 
 }  // namespace
 
-std::unique_ptr<Display> open_sdl_window(int scale, const Speaker& speaker, std::string& error) {
+std::unique_ptr<Display> create_sdl_window(int scale, const Speaker& speaker, std::string& error) {
   error.clear();
   auto display = std::make_unique<SdlDisplay>(scale, speaker, error);
   if (!error.empty()) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// The SDL2 window: title "LUMIDESK", 640x480 logical size at an integer scale, the
-// driver's pointer drawn over the frame, the speaker's sound through SDL audio.
+// The SDL2 window: title "LUMIDESK", 640x480 at an integer scale, the driver's pointer
+// drawn over the frame, the speaker's sound through SDL audio. It lives in the window
+// module, loaded here on the first call (pc/sdl_window_entry.h).
 // LMD_TRACE_FIRST_FRAME=1 reports the first presented frame (pc/first_frame_trace.h).
 #include <memory>
 #include <string>

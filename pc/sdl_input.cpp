@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 #include "pc/scan_codes.h"
 #include "pc/sdl_keymap.h"
 
@@ -77,10 +75,8 @@ void SdlInput::release_held_keys(HostInput& input) {
 }
 
 void SdlInput::move_pointer(int x, int y, HostInput& input) {
-  // SDL gives logical 640x480 positions; outside them (the letterbox bars of a resized
-  // window) the edge holds.
-  x = std::clamp(x, 0, SCREEN_WIDTH - 1);
-  y = std::clamp(y, 0, SCREEN_HEIGHT - 1);
+  x = layout_.screen_x(x);
+  y = layout_.screen_y(y);
   if (x == pointer_x_ && y == pointer_y_) return;
   pointer_x_ = x;
   pointer_y_ = y;

@@ -5,6 +5,7 @@
 
 #include "pc/display.h"
 #include "pc/key_names.h"
+#include "pc/window_layout.h"
 
 union SDL_Event;
 
@@ -21,11 +22,14 @@ class SdlInput {
   // Sends the breaks of all keys held down, for a window that lost the keyboard: keys let
   // go in another window would otherwise stay down for the program.
   void release_held_keys(HostInput& input);
+  // Where the screen lies in the window, for pointer positions in window pixels.
+  void set_layout(WindowLayout layout) { layout_ = layout; }
 
  private:
   static size_t key_index(PhysicalKey key) { return key.make | (key.extended ? 0x100u : 0u); }
   void move_pointer(int x, int y, HostInput& input);
 
+  WindowLayout layout_;
   std::bitset<0x200> held_;              // keys whose make went out and whose break did not
   int pointer_x_ = -1, pointer_y_ = -1;  // last position handed to the machine
   bool motion_ = false;

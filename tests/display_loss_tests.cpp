@@ -1,0 +1,122 @@
+// The display going away under the shell in a window, inside the start batch: lmdbat runs
+// start.bat (written by setup), an old LMD.CFG lies where the shell starts and a render
+// would run POV-Ray, and C:\POVRAY\povray only notes that it ran. Whether the X server
+// ends, the client is killed from outside (xdotool windowkill) or another client destroys
+// the window, the shell ends as when its window is closed: exit code 0 with one line
+// saying why, so the batch ends and POV-Ray never renders the old option file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "temp_drive.h"
+#include "x_client.h"
+#include "x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lmd_test::read_bytes;
+using lmd_test::XServer;
+
+constexpr const char* OLD_OPTIONS = " +iCHESS.POV +oCHESS.TGA +w1024 +h768 +a0.3 +q9 +ft";
+// The title bar's magenta at scale 1, left of its text.
+constexpr const char* TITLE_PIXEL = "1x1+100+30";
+constexpr const char* TITLE_MAGENTA = "srgb(170,0,170)";
+
+class DisplayLossTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (!lmd_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    server = std::make_unique<XServer>(drive.root(), "1024x768x24");
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    fs::create_directories(drive.root() / "LUMIDESK");
+    fs::create_directories(drive.root() / "POVRAY");
+    fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
+    std::ofstream(drive.root() / "LUMIDESK" / "CHESS.POV") << "sphere { 0, 1 }\n";
+    std::ofstream(drive.root() / "LUMIDESK" / "LMD.CFG") << OLD_OPTIONS;
+    fs::path povray = drive.root() / "POVRAY" / "povray";
+    std::ofstream(povray) << "#!/bin/sh\necho \"$@\" >> '" << ran_povray().string() << "'\n";
+    fs::permissions(povray, fs::perms::owner_all);
+
+    std::ofstream(drive.root() / "answers.txt") << "C:\nLUMIDESK\nC:\nPOVRAY\n";
+    lmd_test::ChildOptions setup = options("setup/setup", {});
+    setup.input = drive.root() / "answers.txt";
+    ASSERT_TRUE(lmd_test::ChildProcess(setup).wait().exited(0));
+  }
+
+  lmd_test::ChildOptions options(const std::string& program, std::vector<std::string> args) {
+    lmd_test::ChildOptions options;
+    options.argv = {lmd_test::built_program(program)};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.variables = {"LMD_DRIVES=C=" + drive.root().string(), "LMD_SCALE=1",
+                         "DISPLAY=" + server->display()};
+    options.directory = drive.root();
+    options.output = drive.root() / "batch.out";
+    options.errors = drive.root() / "batch.err";
+    return options;
+  }
+
+  fs::path ran_povray() const { return drive.root() / "povray-ran.txt"; }
+
+  // The batch with the shell's screen up; `end_display` takes the display away from it.
+  void run_batch_and(const std::function<void(const std::string& id)>& end_display,
+                     const std::string& expected_line) {
+    lmd_test::ChildProcess batch(options("lmdbat", {"start.bat"}));
+    std::string id = server->window_id("LUMIDESK");
+    ASSERT_FALSE(id.empty()) << "no window: " << read_bytes(drive.root() / "batch.err");
+    bool screen_up = false;
+    for (auto deadline = std::chrono::steady_clock::now() + XServer::LIMIT;
+         !screen_up && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+      auto pixel = server->tool({"import", "-window", id, "-crop", TITLE_PIXEL, "txt:-"});
+      screen_up = pixel && pixel->find(TITLE_MAGENTA) != std::string::npos;
+    }
+    ASSERT_TRUE(screen_up) << "the shell's screen did not come up";
+
+    end_display(id);
+    lmd_test::ChildOutcome ended = batch.wait(30s);
+    std::string errors = read_bytes(drive.root() / "batch.err");
+    EXPECT_TRUE(ended.exited(0)) << ended << "\n" << errors;
+    EXPECT_NE(errors.find("lmd: " + expected_line + "; ending as when the window is closed\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(ran_povray())) << "POV-Ray ran: " << read_bytes(ran_povray());
+    EXPECT_EQ(read_bytes(drive.root() / "LUMIDESK" / "LMD.CFG"), OLD_OPTIONS);
+  }
+
+  lmd_test::TempDrive drive{"display_loss"};
+  std::unique_ptr<XServer> server;
+};
+
+TEST_F(DisplayLossTest, TheXServerEndingEndsTheShellAndTheBatch) {
+  std::string display = server->display();
+  run_batch_and([&](const std::string&) { server->kill_server(); },
+                "the connection to the X display '" + display + "' was lost");
+}
+
+TEST_F(DisplayLossTest, TheClientKilledFromOutsideEndsTheShellAndTheBatch) {
+  run_batch_and(
+      [&](const std::string& id) {
+        ASSERT_TRUE(server->tool({"xdotool", "windowkill", id})) << "xdotool windowkill failed";
+      },
+      "the connection to the X display '" + server->display() + "' was lost");
+}
+
+TEST_F(DisplayLossTest, TheWindowDestroyedByAnotherClientEndsTheShellAndTheBatch) {
+  run_batch_and(
+      [&](const std::string& id) {
+        ASSERT_TRUE(lmd_test::destroy_window_from_another_client(server->display(), id));
+      },
+      "another X client destroyed the window");
+}
+
+}  // namespace
