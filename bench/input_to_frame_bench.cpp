@@ -75,11 +75,14 @@ void push_key(SDL_Scancode scancode) {
   }
 }
 
+// Pointer events come in window pixels; the actions name screen pixels.
+int window_scale = 1;
+
 void push_motion(int x, int y) {
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;
-  event.motion.x = x;
-  event.motion.y = y;
+  event.motion.x = x * window_scale;
+  event.motion.y = y * window_scale;
   SDL_PushEvent(&event);
 }
 
@@ -90,8 +93,8 @@ void push_click(int x, int y) {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
+    event.button.x = x * window_scale;
+    event.button.y = y * window_scale;
     SDL_PushEvent(&event);
   }
 }
@@ -154,6 +157,7 @@ template <typename Prepare, typename Push>
 void run(benchmark::State& state, Prepare prepare, Push push) {
   SceneDrive drive;
   const int scale = static_cast<int>(state.range(0));
+  window_scale = scale;
   pc::MachineScope scope(window_config(drive, scale));
   pc::Machine& machine = *scope;
   lmd::start_shell();

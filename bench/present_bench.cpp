@@ -1,5 +1,6 @@
 // Presenting a changed frame to the SDL window: the time of one Display::present call for
-// a button-sized change, a whole new screen, and a pointer move, at scales 1 and 2. Needs
+// a button-sized change, two list rows, a whole new screen, and a pointer move, at scales
+// 1 and 2. Only the changed rows reach the window system (target for two list rows: 0.3 ms). Needs
 // a display (DISPLAY, e.g. Xvfb); without one it says so and skips.
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,24 @@ void BM_PresentButtonChange(benchmark::State& state) {
   }
 }
 
+// Two rows of the list box repainted, as a cursor key does: rows 48 to 78 of the screen.
+void BM_PresentTwoListRows(benchmark::State& state) {
+  pc::Speaker speaker;
+  auto display = open_window(state, speaker);
+  if (!display) return;
+  pc::Vga vga;
+  pc::PointerState pointer{true, 320, 240};
+  display->present(vga, pointer);
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    colour = (colour + 1) & 15;
+    for (int y = 48; y < 79; ++y)
+      std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + 44, colour, 140);
+    vga.mark_changed();
+    display->present(vga, pointer);
+  }
+}
+
 // Every pixel changed: the worst case, as a cleardevice or a new screen.
 void BM_PresentWholeScreen(benchmark::State& state) {
   pc::Speaker speaker;
@@ -67,6 +86,7 @@ void BM_PresentPointerMove(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PresentButtonChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentTwoListRows)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresentWholeScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresentPointerMove)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
