@@ -13,12 +13,11 @@ namespace {
 
 enum class Loss { Nothing, Connection, Destroyed, Wayland };
 
-// Xlib's handlers are plain functions of the whole process; one window is watched.
+// Xlib's handlers are plain functions of the whole process; the last window is watched.
 std::atomic<Loss> loss{Loss::Nothing};
 ::Display* watched_display = nullptr;
 Window watched_window = 0;
 XErrorHandler previous_error_handler = nullptr;
-XIOErrorHandler previous_io_handler = nullptr;
 std::string display_name;
 
 int on_io_error(::Display*) {
@@ -51,22 +50,18 @@ DisplayLossGuard::DisplayLossGuard(SDL_Window* window) {
     watched_window = info.info.x11.window;
     const char* name = DisplayString(watched_display);
     display_name = name ? name : "";
-    previous_io_handler = XSetIOErrorHandler(on_io_error);
+    // The handlers stay for the process's life: Xlib reports errors late, and a request
+    // about the window may fail after SDL destroyed it (SDL wakes a waiting loop with an
+    // event sent to the window over a connection of its own).
+    XErrorHandler previous = XSetErrorHandler(on_error);
+    if (previous != on_error) previous_error_handler = previous;
+    XSetIOErrorHandler(on_io_error);
     XSetIOErrorExitHandler(watched_display, on_io_error_exit, nullptr);
-    previous_error_handler = XSetErrorHandler(on_error);
     // DestroyNotify reaches the program only as a window-manager event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
     wayland_display_ = info.info.wl.display;
   }
-}
-
-DisplayLossGuard::~DisplayLossGuard() {
-  if (!watched_display) return;
-  XSetErrorHandler(previous_error_handler);
-  XSetIOErrorHandler(previous_io_handler);
-  watched_display = nullptr;
-  watched_window = 0;
 }
 
 std::string DisplayLossGuard::lost() const {

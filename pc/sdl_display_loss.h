@@ -17,7 +17,6 @@ class DisplayLossGuard {
  public:
   // Watches the connection and window of `window`, whichever window system SDL uses.
   explicit DisplayLossGuard(SDL_Window* window);
-  ~DisplayLossGuard();
   DisplayLossGuard(const DisplayLossGuard&) = delete;
   DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
 
