@@ -117,8 +117,10 @@ int main(int argc, char** argv) {
     std::string areas;
     for (const Repaint& r : repaints) {
       pixels += static_cast<long>(r.area.width) * r.area.height;
-      areas += " " + std::to_string(r.area.width) + "x" + std::to_string(r.area.height) + "+" +
-               std::to_string(r.area.x) + "+" + std::to_string(r.area.y);
+      char area[64];
+      std::snprintf(area, sizeof area, " %ux%u+%d+%d", r.area.width, r.area.height, r.area.x,
+                    r.area.y);
+      areas += area;
     }
     most_pixels = std::max(most_pixels, pixels);
     std::printf("%-5s first repaint after %.2f ms; %zu rectangle(s), %ld pixels:%s\n",
