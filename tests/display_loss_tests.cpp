@@ -57,8 +57,9 @@ class DisplayLossTest : public ::testing::Test {
     lmd_test::ChildOptions options;
     options.argv = {lmd_test::built_program(program)};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.variables = {"LMD_DRIVES=C=" + drive.root().string(), "LMD_SCALE=1",
-                         "DISPLAY=" + server->display()};
+    // D: holds the built programs that C: links to: a link must stay on the drives.
+    options.variables = {"LMD_DRIVES=C=" + drive.root().string() + ";D=" + LMD_BINARY_DIR,
+                         "LMD_SCALE=1", "DISPLAY=" + server->display()};
     options.directory = drive.root();
     options.output = drive.root() / "batch.out";
     options.errors = drive.root() / "batch.err";
