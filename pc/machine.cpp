@@ -109,8 +109,10 @@ Machine::Machine(const MachineConfig& config)
   drives_.set_abort_handler(dos_abort_program);
   std::vector<std::string> notes;
   start_dos_drives(drives_, config.drives.start_dir, config.session_file, notes);
+  // The notes quote host names and the session file; escaped, as every line that quotes
+  // something from outside is.
   for (const std::string& note : notes)
-    std::fprintf(stderr, "%s: %s\n", program_name(), note.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name(), printable(note).c_str());
   // Equipment word: floppies present, bits 6-7 their count - 1, 80x25 colour video.
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);

@@ -9,6 +9,7 @@
 #include "pc/dos_session.h"
 #include "pc/input_script.h"
 #include "pc/machine.h"
+#include "pc/printable.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"
 
@@ -136,11 +137,14 @@ TEST_F(DosSessionTest, AWorkingDirectoryDosCannotHoldStartsAtARootWithOneLine) {
   std::string deep = "c/" + std::string(40, 'a') + "/" + std::string(40, 'b');
   tree.dir(deep);
   tree.dir("elsewhere");
+  // A name no DOS path can hold, with an escape sequence that must not reach the terminal.
+  const std::string escaped = "c/\x1b[31mred\x07";
+  tree.dir(escaped);
   struct Case {
     std::string start;
     int drive;
   };
-  const Case cases[] = {{deep, 2}, {"elsewhere", 2}};
+  const Case cases[] = {{deep, 2}, {"elsewhere", 2}, {escaped, 2}};
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
     std::string cwd;
@@ -152,7 +156,8 @@ TEST_F(DosSessionTest, AWorkingDirectoryDosCannotHoldStartsAtARootWithOneLine) {
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(cwd, "C:\\") << c.start;
     EXPECT_EQ(line_count(said), 1) << said;
-    EXPECT_NE(said.find(tree.path(c.start)), std::string::npos) << said;
+    EXPECT_NE(said.find(pc::printable(tree.path(c.start)) + " "), std::string::npos) << said;
+    EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos) << "raw control bytes: " << said;
   }
 }
 
