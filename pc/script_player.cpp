@@ -1,5 +1,6 @@
 #include "pc/script_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,12 @@ namespace pc {
 namespace {
 
 constexpr PhysicalKey LEFT_SHIFT_KEY{make::LEFT_SHIFT, false};
+
+// Characters of a type step given at one wait. A program that waits for input has taken
+// every key it was given; 12 characters are at most 48 key changes (Shift down, the key
+// down and up, Shift up), which the smallest key queue of a program here (50 events) holds.
+// All at once, a long text overflowed it and lost its end.
+constexpr size_t TYPED_PER_WAIT = 12;
 
 bool is_modifier(PhysicalKey key) {
   return !key.extended &&
@@ -30,11 +37,26 @@ void ScriptPlayer::press_key(Machine& machine, PhysicalKey key, bool down) {
 
 bool ScriptPlayer::deliver_next(Machine& machine) {
   if (used_up()) return false;
-  run(machine, steps_[next_++]);
+  if (!run(machine, steps_[next_])) return true;
+  ++next_;
+  typed_ = 0;
   return true;
 }
 
-void ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
+bool ScriptPlayer::type_some(Machine& machine, const ScriptStep& step) {
+  size_t end = std::min(step.text.size(), typed_ + TYPED_PER_WAIT);
+  for (; typed_ < end; ++typed_) {
+    auto typed = key_for_character(step.text[typed_]);
+    if (!typed) continue;  // the parser let no such character through
+    if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, true);
+    press_key(machine, typed->key, true);
+    press_key(machine, typed->key, false);
+    if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, false);
+  }
+  return typed_ == step.text.size();
+}
+
+bool ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
   switch (step.kind) {
     case StepKind::Key:
       for (PhysicalKey modifier : step.modifiers) press_key(machine, modifier, true);
@@ -52,15 +74,7 @@ void ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
       press_key(machine, step.key, false);
       break;
     case StepKind::Type:
-      for (char c : step.text) {
-        auto typed = key_for_character(c);
-        if (!typed) continue;  // the parser let no such character through
-        if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, true);
-        press_key(machine, typed->key, true);
-        press_key(machine, typed->key, false);
-        if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, false);
-      }
-      break;
+      return type_some(machine, step);
     case StepKind::Move:
       machine.mouse_moved(step.x, step.y);
       break;
@@ -98,6 +112,7 @@ void ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
       break;
     }
   }
+  return true;
 }
 
 }  // namespace pc

@@ -8,6 +8,8 @@
 #include "pc/input_script.h"
 #include "pc/machine.h"
 #include "pc/scan_codes.h"
+#include "shell/input/event_queue.h"
+#include "shell/input/keyboard_hooks.h"
 #include "shell/platform/bios.h"
 
 namespace {
@@ -119,6 +121,28 @@ TEST_F(ScriptPlayTest, KeyStepsReachTheBiosOneStepPerWait) {
   (*scope)->idle();
   EXPECT_EQ(keys(), (std::vector<uint16_t>{0x2348, 0x1769, 0x0221}));
   EXPECT_EQ(lmd::bioskey(2), 0) << "no modifier stays held";
+}
+
+// Each shifted letter makes three events of the shell's 50-slot key ring; the player types
+// no faster than the program takes them, so a text of any length arrives whole.
+TEST_F(ScriptPlayTest, ALongTypeStepArrivesWholeInTheKeyRing) {
+  const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG, Twice: the quick fox!";
+  start(("type " + text + "\nkey Enter\n").c_str());
+  lmd::install_input();
+  ASSERT_NE(lmd::input_queue, nullptr);
+  std::string arrived;
+  for (int waits = 0; waits < 1000; ++waits) {
+    lmd::Event event = lmd::input_queue->get_event();
+    if (event.kind == lmd::EVENT_NONE) {
+      (*scope)->idle();
+      continue;
+    }
+    if (event.kind != lmd::EVENT_KEY || event.key.code == 0) continue;
+    if (event.key.code == 13) break;
+    arrived += static_cast<char>(event.key.code);
+  }
+  lmd::remove_input();
+  EXPECT_EQ(arrived, text);
 }
 
 TEST_F(ScriptPlayTest, WaitLetsVirtualTicksPassAndHeldKeysRepeat) {
