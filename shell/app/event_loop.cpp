@@ -60,18 +60,27 @@ bool offer_list(MainScreen& s, Event e) {
   return true;
 }
 
-bool offer_scene_name(MainScreen& s, Event e) {
-  if (!s.scene_button->hit_test(e)) return false;
-  s.scene_button->flash();
-  s.scene_field->edit_text(render_settings.scene_name);
+using LineEntry = void (EditField::*)(char*);
+
+// A line entry from one of the four small buttons. The entry swallows the mouse events
+// that come meanwhile, this press's release among them, so the latch then follows the
+// button itself.
+bool offer_line_entry(Button& button, EditField& field, LineEntry entry, char* dest, Event e) {
+  if (!button.hit_test(e)) return false;
+  button.flash();
+  (field.*entry)(dest);
+  sync_press_latch();
   return true;
 }
 
+bool offer_scene_name(MainScreen& s, Event e) {
+  return offer_line_entry(*s.scene_button, *s.scene_field, &EditField::edit_text,
+                          render_settings.scene_name, e);
+}
+
 bool offer_output_name(MainScreen& s, Event e) {
-  if (!s.output_button->hit_test(e)) return false;
-  s.output_button->flash();
-  s.output_field->edit_text(render_settings.output_name);
-  return true;
+  return offer_line_entry(*s.output_button, *s.output_field, &EditField::edit_text,
+                          render_settings.output_name, e);
 }
 
 bool offer_antialias(MainScreen& s, Event e) {
@@ -127,17 +136,13 @@ bool offer_parent(MainScreen& s, Event e) {
 }
 
 bool offer_width(MainScreen& s, Event e) {
-  if (!s.width_button->hit_test(e)) return false;
-  s.width_button->flash();
-  s.width_field->edit_number(render_settings.width_text);
-  return true;
+  return offer_line_entry(*s.width_button, *s.width_field, &EditField::edit_number,
+                          render_settings.width_text, e);
 }
 
 bool offer_height(MainScreen& s, Event e) {
-  if (!s.height_button->hit_test(e)) return false;
-  s.height_button->flash();
-  s.height_field->edit_number(render_settings.height_text);
-  return true;
+  return offer_line_entry(*s.height_button, *s.height_field, &EditField::edit_number,
+                          render_settings.height_text, e);
 }
 
 bool offer_drive(MainScreen&, Event e) {

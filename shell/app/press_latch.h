@@ -9,4 +9,9 @@ namespace lmd {
 
 extern int16_t press_latch;  // 0 at start
 
+// After a loop that took mouse events without looking at them (a line entry), the latch
+// follows the left button as the mouse driver reports it now: the release it swallowed
+// would otherwise leave it set, and the next press in place would be lost.
+void sync_press_latch();
+
 }  // namespace lmd

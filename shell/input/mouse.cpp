@@ -84,6 +84,14 @@ void Mouse::get_position(int16_t& x, int16_t& y) {
   y = from_driver(regs.dx);
 }
 
+uint16_t Mouse::get_buttons() {
+  if (!present) return 0;
+  MouseRegs regs;
+  regs.ax = MOUSE_GET_POSITION;
+  int33(regs);
+  return regs.bx;
+}
+
 void Mouse::set_range(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   if (!present) return;
   call_driver(MOUSE_HORIZONTAL_RANGE, to_driver(left), to_driver(right));

@@ -18,6 +18,9 @@ class Mouse {
   void set_position(int16_t x, int16_t y);
   // (0, 0) without a driver.
   void get_position(int16_t& x, int16_t& y);
+  // The buttons held now (bit 0 left, 1 right, 2 middle), from the same service as the
+  // position; 0 without a driver.
+  uint16_t get_buttons();
   void set_range(int16_t left, int16_t top, int16_t right, int16_t bottom);
   // flag 0: software pointer with screen and pointer masks; 1: hardware pointer with its
   // first and last scan line. Passed as given.
