@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "screen_text.h"
 #include "shell/app/critical_error.h"
 #include "shell/app/option_file.h"
+#include "shell/widgets/name_shortening.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -201,6 +203,41 @@ TEST_F(EventLoopTest, ATypedSceneNameChangesOnlyTheSceneName) {
   EXPECT_STREQ(lmd::render_settings.output_name, "CHESS.TGA");
   EXPECT_TRUE(shows(*screen.scene_field, "MY.POV"));
   EXPECT_TRUE(shows(*screen.output_field, "CHESS.TGA"));
+}
+
+// A scene whose name is longer than the fields: 40 characters.
+constexpr char LONG_SCENE[] = "a_scene_whose_name_runs_to_forty_chs.pov";
+static_assert(sizeof LONG_SCENE == 41);
+
+class LongNameTest : public EventLoopTest {
+ protected:
+  std::vector<std::string> tree() const override { return {std::string("WORK/") + LONG_SCENE}; }
+};
+
+// The name fields show a long name as its head, a mark and its tail, the extension kept,
+// and draw nothing beside themselves: the logo panel next to them stays as it was.
+TEST_F(LongNameTest, ALongNameStaysInsideTheNameFields) {
+  ASSERT_EQ(lmd::dir_count, 3);
+  ASSERT_STREQ(lmd::dir_entries[2], LONG_SCENE) << "after \\. and \\..";
+  const ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  lmd::open_entry(3);
+  ASSERT_STREQ(lmd::render_settings.scene_name, LONG_SCENE) << "the whole name is chosen";
+  const ScreenArea after = read_area(vga(), 0, 0, 639, 479);
+  const lmd::EditField* fields[] = {&*screen.scene_field, &*screen.output_field};
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool inside = false;
+      for (const lmd::EditField* f : fields)
+        inside = inside || (x >= f->x1 && x <= f->x2 && y >= f->y1 && y <= f->y2);
+      if (inside) continue;
+      const size_t i = static_cast<size_t>(y) * 640 + x;
+      ASSERT_EQ(after.pixels[i], before.pixels[i])
+          << "drawn beside the fields at " << x << "," << y;
+    }
+  auto pixel = [&](int x, int y) { return at(x, y); };
+  const std::string mark(1, lmd::NAME_MARK);
+  EXPECT_EQ(test::read_line(pixel, 307, 74, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.pov");
+  EXPECT_EQ(test::read_line(pixel, 307, 102, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.TGA");
 }
 
 TEST_F(EventLoopTest, TheOutputGroupReDerivesTheExtensionOfATypedName) {

@@ -8,6 +8,7 @@
 
 #include "shell/widgets/list_box.h"
 #include "tests/graphics_fixture.h"
+#include "tests/screen_text.h"
 #include "tests/widget_rect.h"
 
 namespace {
@@ -522,6 +523,31 @@ TEST_F(ListBoxDrawingTest, LongItemsStayInsideTheirRows) {
       ASSERT_EQ(at(x, y), without_text[y * pc::SCREEN_WIDTH + x])
           << "at (" << x << ", " << y << ")";
     }
+}
+
+// Rows cut long names at their head and tail so that names that share the first 17
+// characters still look different, each with its extension.
+TEST_F(ListBoxDrawingTest, LongNamesThatShareTheirHeadsLookDifferent) {
+  const Items names({"meshcam_ortho_demo.pov", "meshcam_ortho_demo_uv.pov",
+                     "meshcam_persp_demo.pov", "meshcam_persp_demo_uv.pov"});
+  auto box = make(names);
+  box->draw();
+  // The text of each row, black on the row's face (the cursor row's face is white).
+  std::vector<std::vector<bool>> texts;
+  for (int row = 0; row < names.count(); ++row) {
+    std::vector<bool> text;
+    for (int y = row_top(row) + 1; y < row_bottom(row); ++y)
+      for (int x = ROW_LEFT; x <= ROW_RIGHT; ++x) text.push_back(at(x, y) == BLACK);
+    texts.push_back(text);
+  }
+  for (size_t a = 0; a < texts.size(); ++a)
+    for (size_t b = a + 1; b < texts.size(); ++b)
+      EXPECT_NE(texts[a], texts[b]) << names.texts[a] << " looks like " << names.texts[b];
+  // The last cells of every row are ".pov": 17 cells from x 50, on the row's centre line.
+  auto pixel = [&](int x, int y) { return at(x, y); };
+  for (int row = 0; row < names.count(); ++row)
+    EXPECT_EQ(test::read_line(pixel, 50 + 8 * 13, row_top(row) + 3, 4, BLACK), ".pov")
+        << names.texts[row];
 }
 
 // Marks a face pixel of every row and a few other parts, runs one event and reports

@@ -6,6 +6,7 @@
 #include "shell/input/event_queue.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/graphics.h"
+#include "shell/widgets/name_shortening.h"
 
 namespace lmd {
 
@@ -106,6 +107,10 @@ EditField::EditField(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t
     : TextField(parent, x1, y1, x2, y2, sunken, fill_color, text_color),
       capacity(static_cast<int16_t>(
           static_cast<int16_t>(this->x2 - this->x1 - 2 * margin) / CELL_WIDTH - 1)) {}
+
+void EditField::show_text(const char* text) {
+  TextField::show_text(shorten_name(text ? text : "", text_room()).c_str());
+}
 
 void EditField::edit_text(char* dest) {
   const std::string typed = enter_line(*this, PRINTABLE);

@@ -15,6 +15,11 @@ class EditField : public TextField {
   void edit_text(char* dest);
   void edit_number(char* dest);
 
+  // As TextField's, but a text longer than the field shows as its head, a mark and its
+  // tail (name_shortening.h), so nothing is drawn beyond the field and the extension of a
+  // long name stays visible. What a line entry shows always fits whole.
+  void show_text(const char* text);
+
   int16_t capacity;  // characters shown together with the cursor
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/platform/graphics.h"
+#include "shell/widgets/name_shortening.h"
 
 namespace lmd {
 
@@ -70,6 +71,7 @@ void ListBox::set_items(const char* const* new_items, int16_t count, int16_t new
   items.clear();
   items.reserve(static_cast<size_t>(item_count));
   for (int16_t i = 0; i < item_count; ++i) items.emplace_back(new_items[i] ? new_items[i] : "");
+  shown_items = shorten_names(items, rows[0]->text_room());
 }
 
 void ListBox::refresh() {
@@ -94,7 +96,7 @@ void ListBox::draw_rows() {
 void ListBox::show_row(int16_t row) {
   const int index = top + row;
   if (row < 0 || row >= visible_rows || index >= item_count) return;
-  rows[row]->show_text(items[index].c_str());
+  rows[row]->show_text(shown_items[index].c_str());
 }
 
 void ListBox::highlight_cursor() {

@@ -1,6 +1,6 @@
 #pragma once
 // A scrolling list of up to 500 texts in up to 10 rows, with a highlighted cursor row, two
-// scroll buttons and keyboard paging.
+// scroll buttons and keyboard paging. A text longer than a row shows its head and tail.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,6 +37,9 @@ class ListBox : public Panel {
   std::unique_ptr<Button> up_button;
   std::unique_ptr<Button> down_button;
   std::vector<std::string> items;
+  // The items as the rows show them: a name longer than a row as its head, a mark and its
+  // tail, chosen so that the names of the list look different (name_shortening.h).
+  std::vector<std::string> shown_items;
   int16_t item_count = 0;
   int16_t visible_rows;
   int16_t top = 0;

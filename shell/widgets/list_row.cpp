@@ -30,21 +30,14 @@ void ListRow::draw() {
 void ListRow::show_text(const char* text) {
   draw();
   HiddenPointer hidden;
-  const int left = x1 + margin;
-  const int centre = y1 + (y2 - y1) / 2;
   settextjustify(LEFT_TEXT, CENTER_TEXT);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
-  const int cell_w = textwidth("M");
-  const int cell_h = textheight("M");
-  const int top = centre - cell_h / 2;
-  const bool rows_fit = top >= y1 && top + cell_h - 1 <= y2;
-  const int room = rows_fit && x2 >= left ? (x2 - left + 1) / cell_w : 0;
-  const int fits = std::min(room, MAX_ROW_CHARACTERS);
+  const int fits = std::min<int>(text_room(), MAX_ROW_CHARACTERS);
 
   std::array<char, MAX_ROW_CHARACTERS + 1> shown{};
   if (text) std::memcpy(shown.data(), text, strnlen(text, static_cast<size_t>(fits)));
 
-  moveto(left, centre);
+  moveto(x1 + margin, y1 + (y2 - y1) / 2);
   setcolor(text_color);
   outtext(shown.data());
 }

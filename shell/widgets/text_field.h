@@ -16,6 +16,10 @@ class TextField : public Panel {
   // Redraws the field, then writes `text` from x1 + margin, vertically centred. The text
   // runs on past the right edge when it is longer than the field.
   void show_text(const char* text);
+
+  // How many characters of the 8x8 font fit whole from x1 + margin to x2 on the centre
+  // line; 0 when a character is taller than the field.
+  int16_t text_room() const;
 };
 
 class ListRow : public TextField {
