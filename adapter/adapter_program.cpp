@@ -17,6 +17,7 @@
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
 #include "adapter/render_links.h"
+#include "adapter/render_record.h"
 #include "adapter/spread_render.h"
 #include "pc/printable.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 void say(const std::string& line) {
   std::fprintf(stderr, "povray adapter: %s\n", pc::printable(line).c_str());
+  note_adapter_line(line);
 }
 
 std::string environment(const char* name) {
@@ -104,6 +106,7 @@ int render(int argc, char** argv) {
     for (std::string& word : split_options(text)) options.push_back(std::move(word));
   }
 
+  note_render_scene(options);
   HostConditions host;
   host.has_display = !environment("DISPLAY").empty();
   host.names_a_file = names_a_file;

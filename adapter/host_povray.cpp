@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "adapter/child_run.h"
+#include "adapter/render_record.h"
 
 namespace adapter {
 
@@ -48,7 +49,9 @@ std::string find_host_povray(const std::string& chosen, const std::string& searc
 int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
                     StatusOutput output) {
   StatusFilter filter(output, terminal_width(STDERR_FILENO));
-  return run_with_status(ChildCommand{program, arguments, "povray", ""}, filter);
+  int code = run_with_status(ChildCommand{program, arguments, "povray", ""}, filter);
+  note_povray_ended(filter.first_error());
+  return code;
 }
 
 }  // namespace adapter

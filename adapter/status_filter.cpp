@@ -26,6 +26,7 @@ std::string time_left(int64_t ms) {
 }  // namespace
 
 std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
+  errors_.feed(bytes);
   return filter(notice_.feed(bytes), now_ms);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "adapter/config_notice.h"
+#include "adapter/render_record.h"
 #include "adapter/status_line.h"
 
 namespace adapter {
@@ -31,6 +32,10 @@ class StatusFilter {
 
   // The line the bar shows now ("" before any progress).
   std::string bar() const;
+
+  // POV-Ray's first error line among what was fed (render_record.h), for the record of
+  // how the render ended.
+  std::string first_error() const { return errors_.first_error(); }
 
   // From now on the bar shows `text`, a progress of the caller's own (the strips of a
   // spread render) in place of POV-Ray's; returns what to write. Nothing on a log.
@@ -54,6 +59,7 @@ class StatusFilter {
   bool passing_ = false;  // in a line too long to hold, passed as it comes
   char last_end_ = 0;
   std::optional<std::string> shown_;
+  ErrorLineFinder errors_;
 };
 
 }  // namespace adapter

@@ -49,7 +49,84 @@ bool parse_count(std::string_view text, uint32_t& count) {
   return true;
 }
 
-bool parse_line(std::string_view line, DosSession& session, bool& has_current, bool& has_scripts,
+// What a file has given so far: each of these at most once.
+struct Seen {
+  bool current = false;
+  bool scripts = false;
+  bool render_end = false;
+  bool render_code = false;
+  bool render_scene = false;
+  bool render_reason = false;
+  bool render_part() const { return render_code || render_scene || render_reason; }
+};
+
+struct RenderEndName {
+  RenderEnd end;
+  const char* name;
+};
+
+constexpr RenderEndName RENDER_END_NAMES[] = {
+    {RenderEnd::ok, "ok"},
+    {RenderEnd::failed, "failed"},
+    {RenderEnd::interrupted, "interrupted"},
+};
+
+const char* render_end_name(RenderEnd end) {
+  for (const RenderEndName& entry : RENDER_END_NAMES)
+    if (entry.end == end) return entry.name;
+  return "failed";
+}
+
+// A scene or reason as one line of the file: cut to RENDER_TEXT_MAX, line breaks blanked.
+std::string render_text(std::string_view text) {
+  std::string line(text.substr(0, RENDER_TEXT_MAX));
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
+// The render-* lines; false with `error` for a bad one, and `handled` false for a name
+// that is not one of them.
+bool parse_render_line(std::string_view name, std::string_view value, RenderRecord& record,
+                       Seen& seen, bool& handled, std::string& error) {
+  handled = true;
+  auto once = [&](bool& flag) {
+    if (flag) error = std::string(name) + " is given twice";
+    bool first = !flag;
+    flag = true;
+    return first;
+  };
+  if (name == "render-end") {
+    if (!once(seen.render_end)) return false;
+    for (const RenderEndName& entry : RENDER_END_NAMES)
+      if (value == entry.name) {
+        record.end = entry.end;
+        return true;
+      }
+    error = "render-end=" + printable(value) + " is neither ok, failed nor interrupted";
+    return false;
+  }
+  if (name == "render-code") {
+    if (!once(seen.render_code)) return false;
+    if (parse_count(value, record.code)) return true;
+    error = "render-code=" + printable(value) + " is no count";
+    return false;
+  }
+  if (name == "render-scene") {
+    if (!once(seen.render_scene)) return false;
+    record.scene = value.substr(0, RENDER_TEXT_MAX);
+    return true;
+  }
+  if (name == "render-reason") {
+    if (!once(seen.render_reason)) return false;
+    record.reason = value.substr(0, RENDER_TEXT_MAX);
+    return true;
+  }
+  handled = false;
+  return true;
+}
+
+bool parse_line(std::string_view line, DosSession& session, RenderRecord& render, Seen& seen,
                 std::string& error) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
@@ -58,6 +135,11 @@ bool parse_line(std::string_view line, DosSession& session, bool& has_current, b
   }
   std::string_view name = line.substr(0, equals);
   std::string_view value = line.substr(equals + 1);
+  bool handled = false;
+  if (!parse_render_line(name, value, render, seen, handled, error)) return false;
+  if (handled) return true;
+  bool& has_current = seen.current;
+  bool& has_scripts = seen.scripts;
   int drive = 0;
   if (name == "current") {
     if (has_current || !drive_letter(value, drive)) {
@@ -95,8 +177,8 @@ bool parse_line(std::string_view line, DosSession& session, bool& has_current, b
 
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error) {
   DosSession parsed;
-  bool has_current = false;
-  bool has_scripts = false;
+  RenderRecord render;
+  Seen seen;
   int number = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -112,15 +194,20 @@ bool parse_dos_session(std::string_view text, DosSession& session, std::string& 
       continue;
     }
     if (line.empty()) continue;
-    if (!parse_line(line, parsed, has_current, has_scripts, error)) {
+    if (!parse_line(line, parsed, render, seen, error)) {
       error = "line " + std::to_string(number) + ": " + error;
       return false;
     }
   }
-  if (number == 0 || !has_current) {
+  if (number == 0 || !seen.current) {
     error = number == 0 ? "the file is empty" : "no current= line";
     return false;
   }
+  if (seen.render_part() && !seen.render_end) {
+    error = "a render-code, render-scene or render-reason line without render-end";
+    return false;
+  }
+  if (seen.render_end) parsed.last_render = std::move(render);
   session = std::move(parsed);
   return true;
 }
@@ -132,6 +219,14 @@ std::string format_dos_session(const DosSession& session) {
   text += '\n';
   if (session.scripts_played > 0)
     text += "scripts=" + std::to_string(session.scripts_played) + '\n';
+  if (const std::optional<RenderRecord>& render = session.last_render) {
+    text.append("render-end=").append(render_end_name(render->end)) += '\n';
+    text += "render-code=" + std::to_string(render->code) + '\n';
+    if (!render->scene.empty())
+      text.append("render-scene=").append(render_text(render->scene)) += '\n';
+    if (!render->reason.empty())
+      text.append("render-reason=").append(render_text(render->reason)) += '\n';
+  }
   for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
     if (!session.directories[drive]) continue;
     text += static_cast<char>('A' + drive);
@@ -186,7 +281,10 @@ bool save_dos_session(const std::string& file, const DosDrives& drives, std::str
   DosSession session = capture_dos_session(drives);
   DosSession before;
   std::string ignored;
-  if (read_dos_session(file, before, ignored)) session.scripts_played = before.scripts_played;
+  if (read_dos_session(file, before, ignored)) {
+    session.scripts_played = before.scripts_played;
+    session.last_render = std::move(before.last_render);
+  }
   return write_dos_session(file, session, error);
 }
 

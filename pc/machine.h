@@ -14,6 +14,7 @@
 #include "pc/config.h"
 #include "pc/display.h"
 #include "pc/dos_drives.h"
+#include "pc/dos_session.h"
 #include "pc/input_script.h"
 #include "pc/interrupt_vectors.h"
 #include "pc/mouse_driver.h"
@@ -82,6 +83,12 @@ class Machine final : public HostInput {
   // LMD_INPUT names several scripts and this start of the session comes after the last.
   bool scripts_used_up() const { return scripts_used_up_; }
 
+  // How the last render of the batch session ended, as the session held it at start;
+  // none without a session or a record in it.
+  const std::optional<RenderRecord>& last_render() const { return last_render_; }
+  // Takes the record out of the session file, so that the next start does not find it.
+  void clear_last_render();
+
   // Ends the process: session saved, display closed.
   [[noreturn]] void exit_process(int code);
   void shutdown();
@@ -132,6 +139,7 @@ class Machine final : public HostInput {
   uint64_t next_repeat_us_ = 0;
   bool shut_down_ = false;
   bool scripts_used_up_ = false;
+  std::optional<RenderRecord> last_render_;
 
   friend class ScriptPlayer;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "chain_tree.h"
 #include "child_process.h"
 #include "temp_drive.h"
 
@@ -33,17 +34,7 @@ TgaSize tga_size(const fs::path& path) {
 
 class ChainEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* dir : {"LUMIDESK/SCENES", "POVRAY", "TMP"})
-      fs::create_directories(drive.root() / dir);
-    fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
-    fs::create_symlink(lmd_test::built_program("adapter/povray"),
-                       drive.root() / "POVRAY" / "povray");
-    fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "BILD.BMP",
-                  drive.root() / "LUMIDESK" / "BILD.BMP");
-    fs::copy_file(fs::path(LMD_SOURCE_DIR) / "assets" / "SCENES" / "CHESS.POV",
-                  scenes() / "CHESS.POV");
-  }
+  void SetUp() override { lmd_test::lay_out_chain(drive.root()); }
 
   fs::path scenes() const { return drive.root() / "LUMIDESK" / "SCENES"; }
   std::string host(const char* relative) const { return (drive.root() / relative).string(); }

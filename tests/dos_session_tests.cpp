@@ -56,6 +56,57 @@ TEST(DosSessionFormatTest, RoundTrip) {
   EXPECT_EQ(parsed.scripts_played, 12u);
 }
 
+// The adapter's record of how the last render ended lives beside the drives.
+TEST(DosSessionFormatTest, TheLastRenderRoundTripsAndAnyReasonIsOneLineThatFits) {
+  pc::DosSession session;
+  session.current_drive = 2;
+  session.last_render = pc::RenderRecord{pc::RenderEnd::failed, 1, "BAD.POV",
+                                         "File 'BAD.POV' line 1: Parse Error: Cannot open"};
+  std::string text = pc::format_dos_session(session);
+  EXPECT_EQ(text,
+            "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-code=1\nrender-scene=BAD.POV\n"
+            "render-reason=File 'BAD.POV' line 1: Parse Error: Cannot open\n");
+  pc::DosSession parsed;
+  std::string error;
+  ASSERT_TRUE(pc::parse_dos_session(text, parsed, error)) << error;
+  EXPECT_EQ(parsed.last_render, session.last_render);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    pc::RenderRecord expected;
+  };
+  const std::string header = "LMD-SESSION 1\ncurrent=C\n";
+  const std::string garbage = std::string("\x00\x01\x1b[2J\xff\xfe=", 9) + "\xc3\x9c";
+  const Case cases[] = {
+      {"ok alone", header + "render-end=ok\n", {pc::RenderEnd::ok, 0, "", ""}},
+      {"interrupted",
+       header + "render-end=interrupted\r\nrender-code=2\r\n",
+       {pc::RenderEnd::interrupted, 2, "", ""}},
+      {"the end after its parts",
+       header + "render-reason=x\nrender-end=failed\n",
+       {pc::RenderEnd::failed, 0, "", "x"}},
+      {"a reason too long is cut",
+       header + "render-end=failed\nrender-reason=" + std::string(100000, 'r') + "\n",
+       {pc::RenderEnd::failed, 0, "", std::string(pc::RENDER_TEXT_MAX, 'r')}},
+      {"bytes of any kind",
+       header + "render-end=failed\nrender-scene=" + garbage + "\n",
+       {pc::RenderEnd::failed, 0, garbage, ""}},
+  };
+  for (const Case& c : cases) {
+    pc::DosSession read;
+    ASSERT_TRUE(pc::parse_dos_session(c.text, read, error)) << c.what << ": " << error;
+    EXPECT_EQ(read.last_render, c.expected) << c.what;
+  }
+
+  // Written, a reason is cut and its line breaks are blanked, so the file stays parseable.
+  session.last_render->reason = "one\ntwo\rthree" + std::string(300, '.');
+  ASSERT_TRUE(pc::parse_dos_session(pc::format_dos_session(session), parsed, error)) << error;
+  EXPECT_EQ(parsed.last_render->reason,
+            ("one two three" + std::string(300, '.')).substr(0, pc::RENDER_TEXT_MAX));
+  EXPECT_EQ(parsed.current_drive, 2);
+}
+
 TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
   const std::string long_dir = "\\" + std::string(pc::DOS_DIR_MAX + 1, 'x');
   const std::string cases[] = {
@@ -79,6 +130,11 @@ TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
       "LMD-SESSION 1\ncurrent=C\nscripts=1x\n",
       "LMD-SESSION 1\ncurrent=C\nscripts=99999999999\n",
       "LMD-SESSION 1\ncurrent=C\nscripts=1\nscripts=2\n",
+      "LMD-SESSION 1\ncurrent=C\nrender-end=maybe\n",
+      "LMD-SESSION 1\ncurrent=C\nrender-end=ok\nrender-end=failed\n",
+      "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-code=x\n",
+      "LMD-SESSION 1\ncurrent=C\nrender-reason=no end\n",
+      "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-scene=A\nrender-scene=B\n",
   };
   for (const std::string& text : cases) {
     pc::DosSession session;
@@ -266,7 +322,14 @@ TEST_F(DosSessionTest, AHostProgramResolvesPathsThroughTheSession) {
 
   ASSERT_TRUE(drives.change_directory("D:\\POV"));
   drives.select_drive(3);
+  tree.file("session",
+            "LMD-SESSION 1\ncurrent=C\nC=\\SCENES\\CHESS\nrender-end=failed\n"
+            "render-reason=Parse Error\n");
   ASSERT_TRUE(pc::save_dos_session(tree.path("session"), drives, error)) << error;
+  EXPECT_NE(
+      tree.read("session").find("render-end=failed\nrender-code=0\nrender-reason=Parse Error\n"),
+      std::string::npos)
+      << "the adapter's record is kept for the shell: " << tree.read("session");
   EXPECT_NE(tree.read("session").find("current=D\n"), std::string::npos);
   EXPECT_NE(tree.read("session").find("C=\\Scenes\\Chess\n"), std::string::npos);
 }
@@ -278,10 +341,14 @@ TEST_F(DosSessionTest, EachStartOfASessionPlaysTheNextScript) {
   pc::MachineConfig cfg = config();
   for (const char* text : texts) cfg.scripts.push_back(pc::parse_input_script(text).steps);
   cfg.script = cfg.scripts[0];
-  tree.file("session", "LMD-SESSION 1\ncurrent=C\nC=\\Scenes\n");
+  tree.file("session", "LMD-SESSION 1\ncurrent=C\nC=\\Scenes\nrender-end=failed\n");
   for (size_t start = 0; start < 3; ++start) {
     pc::MachineScope scope(cfg);
     EXPECT_FALSE(scope->scripts_used_up()) << "start " << start + 1;
+    EXPECT_NE(tree.read("session").find("render-end=failed\n"), std::string::npos)
+        << "counting keeps the last render: " << tree.read("session");
+    ASSERT_TRUE(scope->last_render().has_value());
+    EXPECT_EQ(scope->last_render()->end, pc::RenderEnd::failed);
     EXPECT_EQ(scope->config().script.size(), start + 1) << "start " << start + 1;
     EXPECT_NE(tree.read("session").find("scripts=" + std::to_string(start + 1) + "\n"),
               std::string::npos)

@@ -7,6 +7,7 @@
 #include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/main_screen.h"
+#include "shell/app/render_notice.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
@@ -101,6 +102,7 @@ void start_shell() {
   build_scene_list();
   build_drive_list();
   video_refresh_on();
+  show_render_notice();
 }
 
 void exit_shell(int16_t code) {

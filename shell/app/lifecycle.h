@@ -27,7 +27,8 @@ void video_refresh_on();
 
 // The start sequence up to the event loop: graphics, input, then the whole main_screen
 // with the refresh off, the critical-error handler, the start drive and
-// directory, its listing and the drives; then the finished screen is shown at once.
+// directory, its listing and the drives; then the finished screen is shown at once, with
+// the notice of a failed last render over it (render_notice.h).
 // Graphics that cannot start, or input hooks without memory for their objects, end the
 // process with one line on standard error and EXIT_QUIT, so a start batch stops.
 void start_shell();

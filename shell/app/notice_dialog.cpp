@@ -34,16 +34,28 @@ bool closes_notice(const Event& event) {
 
 }  // namespace
 
-void show_notice(const char* text) {
+void show_notice(const char* text) { show_notice(text, nullptr); }
+
+void show_notice(const char* first, const char* second) {
   Button box(nullptr, 150, 150, 489, 250, "", 1, PLACE_CENTER, 0, 7, 0);
   TextField message(nullptr, 155, 155, 484, 200, 1, 4, 14);
+  // Two lines lie on the message field's face, in its colours, each cut to the face.
+  ListRow upper_line(nullptr, 157, 163, 482, 177, 4, 14);
+  ListRow lower_line(nullptr, 157, 179, 482, 193, 4, 14);
   // Any key or click closes the notice; the button only shows that one is awaited.
   Button ok_button(nullptr, 280, 210, 359, 240, "OK", 1, PLACE_CENTER, 0, 7, 0);
   char shown[NOTICE_TEXT_SIZE];
-  copy_text(shown, text ? text : "");
+  copy_text(shown, first ? first : "");
 
   box.save_screen();
-  message.show_text(shown);
+  if (second && *second) {
+    message.draw();
+    upper_line.show_text(shown);
+    copy_text(shown, second);
+    lower_line.show_text(shown);
+  } else {
+    message.show_text(shown);
+  }
   ok_button.draw();
   for (;;) {
     Event event = input_queue ? input_queue->get_event() : Event{};

@@ -7,4 +7,8 @@ namespace lmd {
 // when the option file cannot be written.
 void show_notice(const char* text);
 
+// The same with two lines, one above the other; each is cut to what fits. A missing or
+// empty second line shows `first` alone, as above.
+void show_notice(const char* first, const char* second);
+
 }  // namespace lmd

@@ -82,6 +82,14 @@ extern unsigned char _osmajor;
 void* farmalloc(unsigned long nbytes);
 void farfree(void* block);
 
+// How the last render of the batch runner's session ended, as the POV-Ray adapter
+// recorded it there. 1 when it failed: its scene and reason are copied into the buffers,
+// cut to fit; 0, buffers untouched, when it succeeded, was interrupted, or nothing is
+// recorded (no batch runner).
+int last_render_failed(char* scene, int scene_size, char* reason, int reason_size);
+// Forgets the record, in the session too, so that the next program does not find it.
+void clear_last_render();
+
 // Ends the program with `status` as the DOS exit code.
 [[noreturn]] void exit(int status);
 

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
@@ -38,6 +42,28 @@ void farfree(void* block) {
   if (m.far_heap_free != UINT64_MAX) m.far_heap_free += header->size;
   std::free(header);
 }
+
+namespace {
+
+// A bounded copy with its zero; nothing when there is no room at all.
+void copy_cut(char* buffer, int size, const std::string& text) {
+  if (!buffer || size <= 0) return;
+  const size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+}  // namespace
+
+int last_render_failed(char* scene, int scene_size, char* reason, int reason_size) {
+  const std::optional<pc::RenderRecord>& record = pc::machine().last_render();
+  if (!record || record->end != pc::RenderEnd::failed) return 0;
+  copy_cut(scene, scene_size, record->scene);
+  copy_cut(reason, reason_size, record->reason);
+  return 1;
+}
+
+void clear_last_render() { pc::machine().clear_last_render(); }
 
 void exit(int status) { pc::machine().exit_process(status); }
 
