@@ -203,7 +203,8 @@ class RenderNoticeChainTest : public ::testing::Test {
     }
     lmd_test::ChildOptions batch;
     batch.argv = {lmd_test::built_program("lmdbat"), "ROUNDS.BAT"};
-    batch.variables = {"LMD_DRIVES=C=" + drive.root().string(),
+    // D: holds the built programs, so that the links to them stay on the DOS drives.
+    batch.variables = {"LMD_DRIVES=C=" + drive.root().string() + ";D=" + LMD_BINARY_DIR,
                        "TMPDIR=" + (drive.root() / "TMP").string(), "LMD_VIDEO=headless",
                        "LMD_INPUT=" + scripts};
     batch.directory = drive.root();
