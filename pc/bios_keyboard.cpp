@@ -172,7 +172,8 @@ void BiosKeyboard::make_or_break(uint8_t code, bool extended) {
     }
     word = use_shift ? entry.words.shift : entry.words.normal;
   }
-  if (extended && key == make::ENTER) word = 0x1C0D;
+  // Keypad Enter stores the word of the main Enter key.
+  if (extended && key == make::ENTER) word = SCAN_CODE_TABLE[make::ENTER].words.normal;
   if (extended && key == 0x35) word = 0x352F;  // keypad /
   if (word != 0) store(word);
 }

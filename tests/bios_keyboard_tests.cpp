@@ -8,6 +8,7 @@
 #include "pc/key_names.h"
 #include "pc/machine.h"
 #include "pc/scan_codes.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
 
@@ -46,15 +47,33 @@ struct ChordCase {
 TEST_F(BiosKeyboardTest, EachChordStoresItsKeyWordAndReleasesStoreNothing) {
   // clang-format off
   const std::vector<ChordCase> cases = {
-      {{"a"}, 0x1E61},          {{"z"}, 0x2C7A},          {{"Shift", "a"}, 0x1E41},
-      {{"1"}, 0x0231},          {{"0"}, 0x0B30},          {{"Shift", "2"}, 0x0340},
-      {{"Space"}, 0x3920},      {{"Enter"}, 0x1C0D},      {{"Esc"}, 0x011B},
-      {{"Backspace"}, 0x0E08},  {{"Tab"}, 0x0F09},        {{"Up"}, 0x4800},
-      {{"Down"}, 0x5000},       {{"Left"}, 0x4B00},       {{"Right"}, 0x4D00},
-      {{"PgUp"}, 0x4900},       {{"PgDn"}, 0x5100},       {{"Insert"}, 0x5200},
-      {{"F1"}, 0x3B00},         {{"F9"}, 0x4300},         {{"F10"}, 0x4400},
-      {{"Alt", "e"}, 0x1200},   {{"Alt", "r"}, 0x1300},   {{"Alt", "p"}, 0x1900},
-      {{"Ctrl", "c"}, 0x2E03},  {{"Ctrl", "Enter"}, 0x1C0A}, {{"Shift", "F9"}, 0x5C00},
+      {{"a"}, 0x1E61},
+      {{"z"}, 0x2C7A},
+      {{"Shift", "a"}, 0x1E41},
+      {{"1"}, 0x0231},
+      {{"0"}, 0x0B30},
+      {{"Shift", "2"}, 0x0340},
+      {{"Space"}, 0x3920},
+      {{"Enter"}, lmd::BIOS_KEY_ENTER},
+      {{"Esc"}, lmd::BIOS_KEY_ESC},
+      {{"Backspace"}, lmd::BIOS_KEY_BACKSPACE},
+      {{"Tab"}, lmd::BIOS_KEY_TAB},
+      {{"Up"}, lmd::BIOS_KEY_UP},
+      {{"Down"}, lmd::BIOS_KEY_DOWN},
+      {{"Left"}, lmd::BIOS_KEY_LEFT},
+      {{"Right"}, lmd::BIOS_KEY_RIGHT},
+      {{"PgUp"}, lmd::BIOS_KEY_PGUP},
+      {{"PgDn"}, lmd::BIOS_KEY_PGDN},
+      {{"Insert"}, lmd::BIOS_KEY_INSERT},
+      {{"F1"}, lmd::BIOS_KEY_F1},
+      {{"F9"}, lmd::BIOS_KEY_F9},
+      {{"F10"}, lmd::BIOS_KEY_F10},
+      {{"Alt", "e"}, lmd::BIOS_KEY_ALT_E},
+      {{"Alt", "r"}, lmd::BIOS_KEY_ALT_R},
+      {{"Alt", "p"}, lmd::BIOS_KEY_ALT_P},
+      {{"Ctrl", "c"}, lmd::BIOS_KEY_CTRL_C},
+      {{"Ctrl", "Enter"}, lmd::BIOS_KEY_CTRL_ENTER},
+      {{"Shift", "F9"}, lmd::BIOS_KEY_SHIFT_F9},
   };
   // clang-format on
   for (const ChordCase& c : cases) {

@@ -13,6 +13,7 @@
 #include "shell/app/disk_error_dialog.h"
 #include "shell/app/lifecycle.h"
 #include "shell/app/press_latch.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "shell_machine.h"
@@ -168,8 +169,9 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
       {"E", 0, {key_event('E'), key_event('a')}, lmd::DISK_ERROR_GIVE_UP, 1},
       {"other keys",
        0,
-       {key_event(27), key_event(13), key_event(' '), key_event('x'), key_event(0x144),
-        key_event(0x141), key_event(0x145), key_event(0), key_event('a')},
+       {key_event(lmd::KEY_ESC), key_event(lmd::KEY_ENTER), key_event(' '), key_event('x'),
+        key_event(lmd::KEY_F10), key_event(lmd::KEY_F7), key_event(lmd::EXTENDED_KEY + 0x45),
+        key_event(0), key_event('a')},
        lmd::DISK_ERROR_AGAIN,
        0},
       {"click on Error",

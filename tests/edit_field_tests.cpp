@@ -18,6 +18,7 @@
 #include "png_reader.h"
 #include "shell/app/lifecycle.h"
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/dos.h"
@@ -61,8 +62,8 @@ TEST(EditFieldCapacityTest, CellsBetweenTheMarginsLessOneForTheCursor) {
 
 enum class Entry { Text, Number };
 
-constexpr uint16_t BACKSPACE = 8, ENTER = 13, ESC = 27, TAB = 9;
-constexpr uint16_t UP = 0x148, DOWN = 0x150, LEFT = 0x14B, RIGHT = 0x14D, F1 = 0x13B, F10 = 0x144;
+using lmd::KEY_BACKSPACE, lmd::KEY_DOWN, lmd::KEY_ENTER, lmd::KEY_ESC, lmd::KEY_F1, lmd::KEY_F10,
+    lmd::KEY_LEFT, lmd::KEY_RIGHT, lmd::KEY_TAB, lmd::KEY_UP;
 constexpr uint16_t SHIFT_CHANGE = 0;
 
 // The field geometry of the width field (capacity 6) and the narrowest field (capacity 0).
@@ -88,7 +89,7 @@ struct EntryCase {
 std::vector<uint16_t> keys_then_enter(const char* text) {
   std::vector<uint16_t> codes;
   for (const char* p = text; *p; ++p) codes.push_back(static_cast<uint8_t>(*p));
-  codes.push_back(ENTER);
+  codes.push_back(KEY_ENTER);
   return codes;
 }
 
@@ -133,8 +134,22 @@ class EditFieldTest : public test::GraphicsTest {
 
 TEST_F(EditFieldTest, LineEntries) {
   const std::vector<EntryCase> cases = {
-      {"Enter at once stores the empty text", CAPACITY_6, Entry::Text, "OLD", {ENTER}, "", "", 0},
-      {"Enter at once keeps the number", CAPACITY_6, Entry::Number, "160", {ENTER}, "160", "", 0},
+      {"Enter at once stores the empty text",
+       CAPACITY_6,
+       Entry::Text,
+       "OLD",
+       {KEY_ENTER},
+       "",
+       "",
+       0},
+      {"Enter at once keeps the number",
+       CAPACITY_6,
+       Entry::Number,
+       "160",
+       {KEY_ENTER},
+       "160",
+       "",
+       0},
       {"a text", CAPACITY_6, Entry::Text, "OLD", keys_then_enter("a.pov"), "a.pov", "a.pov", 5},
       {"six digits fill the cells before the cursor", CAPACITY_6, Entry::Number, "160",
        keys_then_enter("123456"), "123456", "123456", 6},
@@ -146,7 +161,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Number,
        "160",
-       {'1', '2', '3', '4', '5', '6', '7', '8', BACKSPACE, '9', ENTER},
+       {'1', '2', '3', '4', '5', '6', '7', '8', KEY_BACKSPACE, '9', KEY_ENTER},
        "1234569",
        "1234569",
        10},
@@ -154,7 +169,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Text,
        "OLD",
-       {'a', 'b', BACKSPACE, 'c', ENTER},
+       {'a', 'b', KEY_BACKSPACE, 'c', KEY_ENTER},
        "ac",
        "ac",
        4},
@@ -162,7 +177,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Text,
        "OLD",
-       {BACKSPACE, BACKSPACE, 'x', BACKSPACE, BACKSPACE, ENTER},
+       {KEY_BACKSPACE, KEY_BACKSPACE, 'x', KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER},
        "",
        "",
        2},
@@ -170,7 +185,8 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Text,
        "OLD",
-       {ESC, TAB, UP, DOWN, LEFT, RIGHT, F1, F10, SHIFT_CHANGE, 'x', ENTER},
+       {KEY_ESC, KEY_TAB, KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_F1, KEY_F10, SHIFT_CHANGE, 'x',
+        KEY_ENTER},
        "x",
        "x",
        1},
@@ -178,7 +194,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Text,
        "OLD",
-       {' ', '~', ENTER},
+       {' ', '~', KEY_ENTER},
        " ~",
        " ~",
        2},
@@ -186,7 +202,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Text,
        "OLD",
-       {127, 128, 200, 255, 256, 0x161, 0x1C0D, 'a', ENTER},
+       {127, 128, 200, 255, 256, 0x161, lmd::BIOS_KEY_ENTER, 'a', KEY_ENTER},
        "a",
        "a",
        1},
@@ -194,7 +210,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Text,
        "OLD",
-       {1, 7, 10, 12, 26, 31, 'a', ENTER},
+       {1, 7, 10, 12, 26, 31, 'a', KEY_ENTER},
        "a",
        "a",
        1},
@@ -202,7 +218,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_6,
        Entry::Number,
        "160",
-       {'a', ' ', '-', '+', '/', ':', '1', '2', ENTER},
+       {'a', ' ', '-', '+', '/', ':', '1', '2', KEY_ENTER},
        "12",
        "12",
        2},
@@ -227,7 +243,7 @@ TEST_F(EditFieldTest, LineEntries) {
        CAPACITY_0,
        Entry::Text,
        "OLD",
-       {'a', BACKSPACE, ENTER},
+       {'a', KEY_BACKSPACE, KEY_ENTER},
        "",
        "",
        2},
@@ -243,7 +259,7 @@ TEST_F(EditFieldTest, LineEntries) {
        TOO_NARROW,
        Entry::Number,
        "",
-       {'7', BACKSPACE, ENTER},
+       {'7', KEY_BACKSPACE, KEY_ENTER},
        "",
        "",
        0},
@@ -288,12 +304,13 @@ TEST_F(EditFieldTest, LineEntries) {
 TEST_F(EditFieldTest, EnterLeavesTheKeysAfterItInTheQueue) {
   lmd::EditField field(nullptr, 47, 210, 110, 225, 0, 7, 0);
   char dest[8] = "160";
-  for (uint16_t code : std::initializer_list<uint16_t>{'6', '4', '0', ENTER, F10}) push_key(code);
+  for (uint16_t code : std::initializer_list<uint16_t>{'6', '4', '0', KEY_ENTER, KEY_F10})
+    push_key(code);
   field.edit_number(dest);
   EXPECT_STREQ(dest, "640");
   lmd::Event next = lmd::input_queue->get_event();
   EXPECT_EQ(next.kind, lmd::EVENT_KEY);
-  EXPECT_EQ(next.key.code, F10) << "for the main loop";
+  EXPECT_EQ(next.key.code, KEY_F10) << "for the main loop";
 }
 
 TEST_F(EditFieldTest, MouseEventsDuringAnEntryAreLost) {
@@ -304,7 +321,7 @@ TEST_F(EditFieldTest, MouseEventsDuringAnEntryAreLost) {
   push_mouse(0, 60, 215);
   push_key('b');
   push_mouse(1, 500, 300);
-  push_key(ENTER);
+  push_key(KEY_ENTER);
   push_mouse(0, 500, 300);  // after Enter: stays for the main loop
   field.edit_text(dest);
   EXPECT_STREQ(dest, "ab");
@@ -321,7 +338,7 @@ TEST_F(EditFieldTest, NoDrawingWhileTheEntryStartsOrAfterItEnds) {
   lmd::EditField field(nullptr, 100, 100, 163, 115, 0, 7, 0);
   char dest[8] = "OLD";
   for (uint16_t code :
-       std::initializer_list<uint16_t>{'1', '2', '3', '4', '5', '6', '7', '8', ENTER})
+       std::initializer_list<uint16_t>{'1', '2', '3', '4', '5', '6', '7', '8', KEY_ENTER})
     push_key(code);
   field.edit_text(dest);
   for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)

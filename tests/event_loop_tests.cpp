@@ -10,6 +10,7 @@
 #include "screen_text.h"
 #include "shell/app/critical_error.h"
 #include "shell/app/option_file.h"
+#include "shell/input/key_codes.h"
 #include "shell/widgets/name_shortening.h"
 #include "shell_fixture.h"
 
@@ -164,9 +165,9 @@ TEST_F(EventLoopTest, ADoubleClickOrEnterOpensTheEntryUnderTheCursor) {
   EXPECT_TRUE(shows(*screen.scene_field, "CHESS.POV"));
   EXPECT_TRUE(shows(*screen.output_field, "CHESS.TGA"));
 
-  press_key(0x150);  // Down to \.
-  press_key(0x150);  // \..
-  press_key(0x150);  // \OLD
+  press_key(lmd::KEY_DOWN);  // Down to \.
+  press_key(lmd::KEY_DOWN);  // \..
+  press_key(lmd::KEY_DOWN);  // \OLD
   press_key(13);
   EXPECT_EQ(path_shown(), "C:\\WORK\\OLD");
   EXPECT_EQ(screen.scene_list->cursor, 0) << "a new list starts at its top";
@@ -332,7 +333,7 @@ TEST_F(SmallButtonTest, EachFlashesBeforeItsAction) {
 TEST_F(EventLoopTest, KeysWithoutABindingDoNothing) {
   ScreenArea before = read_area(vga(), 0, 0, 639, 479);
   for (uint16_t code : {uint16_t{'a'}, uint16_t{'E'}, uint16_t{'0'}, uint16_t{' '}, uint16_t{9},
-                        uint16_t{0}, uint16_t{0x13B}, uint16_t{0x142}, uint16_t{0x152}})
+                        uint16_t{0}, lmd::KEY_F1, lmd::KEY_F8, lmd::KEY_INSERT})
     press_key(code);
   EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
 }
@@ -469,7 +470,7 @@ TEST_F(WindowCloseDeathTest, ClosingTheWindowInTheDiskDialogOrTheNoticeQuits) {
           if (lmd::chdir("OLD") != 0) std::_Exit(93);
           lmd::setvect(0x09, close_on_key);
           if (notice)
-            press_key(0x144);
+            press_key(lmd::KEY_F10);
           else
             click_at(drive_entry(1));
           std::_Exit(94);  // neither may return

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/input/event_ring.h"
+#include "shell/input/key_codes.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ TEST(EventRingTest, KeyEventsKeepTheirFieldsAndZeroTheRest) {
   EventRing ring;
   TimedEvent record;
   record.event.kind = lmd::EVENT_KEY;
-  record.event.key.code = 0x144;
+  record.event.key.code = lmd::KEY_F10;
   record.event.key.shift = 0x20;
   ring.push(record);
   Event event = ring.pop();
   EXPECT_EQ(event.kind, lmd::EVENT_KEY);
-  EXPECT_EQ(event.key.code, 0x144);
+  EXPECT_EQ(event.key.code, lmd::KEY_F10);
   EXPECT_EQ(event.key.shift, 0x20);
   // Where the mouse variant keeps x and y, a key event holds zeros.
   unsigned char bytes[sizeof(Event)];

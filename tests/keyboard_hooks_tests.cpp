@@ -12,6 +12,7 @@
 #include "pc/machine.h"
 #include "pc/scan_codes.h"
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
@@ -75,6 +76,7 @@ struct KeyCase {
 };
 
 TEST_F(KeyboardHooksTest, KeysAndShiftChangesBecomeKeyEvents) {
+  // Written as numbers: they pin key_code, from which the named key codes are made.
   const std::vector<KeyCase> cases = {
       {"a, its release makes none", {"a"}, {{0x61, 0}}},
       {"F10", {"F10"}, {{0x144, 0}}},
@@ -211,7 +213,7 @@ TEST(InputHooksTest, WithoutAMouseDriverTheKeyboardStillWorks) {
   scope->scan_code(0x01);
   lmd::Event event = lmd::input_queue->get_event();
   EXPECT_EQ(event.kind, lmd::EVENT_KEY);
-  EXPECT_EQ(event.key.code, 27);
+  EXPECT_EQ(event.key.code, lmd::KEY_ESC);
   lmd::remove_input();
 }
 

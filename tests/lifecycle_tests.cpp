@@ -17,6 +17,7 @@
 #include "shell/app/option_file.h"
 #include "shell/app/render_settings.h"
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
@@ -263,8 +264,12 @@ TEST_F(LifecycleTest, AFailedWriteKeepsTheShellAndTheChosenSettings) {
 }
 
 TEST_F(LifecycleTest, OtherKeysHaveNoBinding) {
-  const int codes[] = {0, 13, 'a', 'E', 0x100, 0x13B, 0x148, 0x150, 0x152, 0x145, 0x142};
-  for (int code : codes) EXPECT_FALSE(lmd::run_key_binding(static_cast<uint16_t>(code))) << code;
+  using namespace lmd;
+  // Num Lock stores no key word: its code is one the BIOS never makes.
+  const int codes[] = {0,      KEY_ENTER, 'a',      'E',        KEY_NULL,
+                       KEY_F1, KEY_UP,    KEY_DOWN, KEY_INSERT, EXTENDED_KEY + 0x45,
+                       KEY_F8};
+  for (int code : codes) EXPECT_FALSE(run_key_binding(static_cast<uint16_t>(code))) << code;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/input/key_codes.h"
 #include "shell/widgets/list_box.h"
 #include "tests/graphics_fixture.h"
 #include "tests/screen_text.h"
@@ -24,10 +25,6 @@ int row_bottom(int row) { return 63 + 15 * row; }
 int row_middle(int row) { return row_top(row) + 7; }
 
 constexpr uint16_t KEY_ENTER = 13;
-constexpr uint16_t KEY_UP = 0x148;
-constexpr uint16_t KEY_PGUP = 0x149;
-constexpr uint16_t KEY_DOWN = 0x150;
-constexpr uint16_t KEY_PGDN = 0x151;
 
 Event key(uint16_t code) {
   Event event;
@@ -291,17 +288,17 @@ const std::vector<SequenceCase>& sequence_cases() {
        0,
        {{key(KEY_DOWN), 2, 0, 1, 0},
         {key(KEY_ENTER), 2, 0, 1, 1},
-        {key(27), 0, 0, 1, 0},
+        {key(KEY_ESC), 0, 0, 1, 0},
         {key(9), 0, 0, 1, 0},
         {key('a'), 0, 0, 1, 0},
         {key(10), 0, 0, 1, 0},
         {key(0), 0, 0, 1, 0},
-        {key(0x147), 0, 0, 1, 0},
-        {key(0x14F), 0, 0, 1, 0},
-        {key(0x14B), 0, 0, 1, 0},
-        {key(0x14D), 0, 0, 1, 0},
-        {key(0x1C0D), 0, 0, 1, 0},
-        {key(0x4800), 0, 0, 1, 0}}},
+        {key(KEY_HOME), 0, 0, 1, 0},
+        {key(KEY_END), 0, 0, 1, 0},
+        {key(KEY_LEFT), 0, 0, 1, 0},
+        {key(KEY_RIGHT), 0, 0, 1, 0},
+        {key(BIOS_KEY_ENTER), 0, 0, 1, 0},
+        {key(BIOS_KEY_UP), 0, 0, 1, 0}}},
       {"clicks inside that hit no row and no button change nothing",
        20,
        0,
@@ -569,7 +566,7 @@ TEST_F(ListBoxDrawingTest, OnlyChangedRowsAreRepainted) {
       {"Enter", {}, key(KEY_ENTER), {}},
       {"Up at the first item", {}, key(KEY_UP), {}},
       {"the up button at the first item", {}, UP_BUTTON, {}},
-      {"a key that is not the list's", {}, key(27), {}},
+      {"a key that is not the list's", {}, key(KEY_ESC), {}},
       {"a click in the trough", {}, click(26, 100), {}},
       {"Down at the last item", std::vector<Event>(5, key(KEY_PGDN)), key(KEY_DOWN), {}},
       {"Down on the last visible row scrolls", std::vector<Event>(7, key(KEY_DOWN)), key(KEY_DOWN),

@@ -12,6 +12,7 @@
 #include "screen_region.h"
 #include "shell/app/notice_dialog.h"
 #include "shell/app/press_latch.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/text_field.h"
@@ -55,9 +56,9 @@ TEST_F(NoticeDialogTest, AnyKeyOrANewLeftClickCloses) {
   };
   const Case cases[] = {
       {"a letter", 0, {key_event('x'), key_event('y')}, 1},
-      {"Esc", 0, {key_event(27), key_event('y')}, 1},
+      {"Esc", 0, {key_event(lmd::KEY_ESC), key_event('y')}, 1},
       {"Enter", 0, {key_event(13), key_event('y')}, 1},
-      {"F10", 0, {key_event(0x144), key_event('y')}, 1},
+      {"F10", 0, {key_event(lmd::KEY_F10), key_event('y')}, 1},
       {"a shift key alone", 0, {key_event(0), key_event('y')}, 0},
       {"a left click anywhere", 0, {mouse_event(LEFT, 10, 10), key_event('y')}, 1},
       {"a left click on the box", 0, {mouse_event(LEFT, 320, 225), key_event('y')}, 1},

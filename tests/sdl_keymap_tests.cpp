@@ -9,6 +9,7 @@
 #include "pc/key_names.h"
 #include "pc/machine.h"
 #include "pc/sdl_keymap.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
 
@@ -189,7 +190,7 @@ TEST_F(SdlKeymapBiosTest, GreyAndKeypadKeysStayApartUnderNumLock) {
   }
   EXPECT_EQ(lmd::bioskey(0), 0x4700) << "grey Home";
   EXPECT_EQ(lmd::bioskey(0), 0x4737) << "keypad 7 with Num Lock on";
-  EXPECT_EQ(lmd::bioskey(0), 0x1C0D) << "keypad Enter";
+  EXPECT_EQ(lmd::bioskey(0), lmd::BIOS_KEY_ENTER) << "keypad Enter";
 }
 
 }  // namespace

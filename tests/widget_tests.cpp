@@ -11,6 +11,7 @@
 
 #include "shell/app/lifecycle.h"
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/dos.h"
@@ -148,14 +149,14 @@ TEST(WidgetHitTest, OtherEventsReturnThePreviousAnswer) {
       {"a key on a new widget", key_event('a'), 0},
       {"the right button inside, new widget", mouse_event(2, 150, 70), 0},
       {"a left click inside", mouse_event(1, 150, 70), 1},
-      {"a key", key_event(0x144), 1},
+      {"a key", key_event(KEY_F10), 1},
       {"the right button outside", mouse_event(2, 10, 10), 1},
       {"a release outside", mouse_event(0, 10, 10), 1},
       {"the middle button outside", mouse_event(4, 10, 10), 1},
       {"an empty event", Event{}, 1},
       {"a left click outside", mouse_event(1, 10, 10), 0},
       {"the right button inside", mouse_event(2, 150, 70), 0},
-      {"a key again", key_event(27), 0},
+      {"a key again", key_event(KEY_ESC), 0},
   };
   for (const Step& step : steps) {
     EXPECT_EQ(widget.hit_test(step.event), step.answer) << step.what;

@@ -11,6 +11,7 @@
 #include "shell/app/press_latch.h"
 #include "shell/app/render_settings.h"
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
 
 namespace lmd {
@@ -25,12 +26,9 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding KEY_BINDINGS[] = {
-    {27, quit},           // Esc: no flash
-    {0x112, quit},        // Alt-E: no flash
-    {0x143, do_preview},  // F9
-    {0x119, do_preview},  // Alt-P
-    {0x144, do_render},   // F10
-    {0x113, do_render},   // Alt-R
+    {KEY_ESC, quit},    // no flash
+    {KEY_ALT_E, quit},  // no flash
+    {KEY_F9, do_preview}, {KEY_ALT_P, do_preview}, {KEY_F10, do_render}, {KEY_ALT_R, do_render},
 };
 
 // Each row of the mouse table takes a left press or leaves it to the next one.

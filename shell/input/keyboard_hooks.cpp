@@ -3,6 +3,7 @@
 #include <new>
 
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
@@ -51,9 +52,7 @@ void keyboard_handler() {
   uint16_t code = 0;
   uint8_t shift = read_shift_state();
   if (bioskey(KEY_WAITING) != 0) {
-    auto word = static_cast<uint16_t>(bioskey(READ_KEY));
-    uint8_t character = word & 0xFF;
-    code = character != 0 ? character : static_cast<uint16_t>(EXTENDED_KEY + (word >> 8));
+    code = key_code(static_cast<uint16_t>(bioskey(READ_KEY)));
   } else {
     if (shift == last_shift) return;
     last_shift = shift;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/name_shortening.h"
@@ -12,8 +13,6 @@ namespace lmd {
 
 namespace {
 
-constexpr uint16_t KEY_BACKSPACE = 8;
-constexpr uint16_t KEY_ENTER = 13;
 constexpr char CURSOR = '_';
 constexpr int CELL_WIDTH = 8;  // the default font, which all field layout assumes
 

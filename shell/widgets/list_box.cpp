@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "shell/input/key_codes.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/name_shortening.h"
 
 namespace lmd {
 
 namespace {
-
-// Key codes the list box answers: characters, or 0x100 plus the scan code.
-constexpr uint16_t KEY_ENTER = 13;
-constexpr uint16_t KEY_UP = EXTENDED_KEY + 0x48;
-constexpr uint16_t KEY_PGUP = EXTENDED_KEY + 0x49;
-constexpr uint16_t KEY_DOWN = EXTENDED_KEY + 0x50;
-constexpr uint16_t KEY_PGDN = EXTENDED_KEY + 0x51;
 
 // Every row keeps these colours between drawings; the highlight exists only on screen.
 constexpr uint16_t ROW_FILL = CYAN;
