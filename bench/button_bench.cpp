@@ -27,7 +27,8 @@ void BM_ButtonFlash(benchmark::State& state) {
   pc::MachineScope scope(pc::headless_test_config());
   if (!enter_graphics(state)) return;
   install_input();
-  Button render(nullptr, 490, 260, 618, 318, "F10 Render", 0, PLACE_CENTER, 0, LIGHTGRAY, BLACK);
+  Button render(nullptr, 490, 260, 618, 318, "F10 Render", LABEL_PLAIN, PLACE_CENTER, RAISED,
+                LIGHTGRAY, BLACK);
   render.draw();
   for (auto _ : state) {
     render.flash();
@@ -42,7 +43,8 @@ void BM_ButtonDraw(benchmark::State& state) {
   pc::MachineScope scope(pc::headless_test_config());
   if (!enter_graphics(state)) return;
   install_input();
-  Button render(nullptr, 490, 260, 618, 318, "F10 Render", 0, PLACE_CENTER, 0, LIGHTGRAY, BLACK);
+  Button render(nullptr, 490, 260, 618, 318, "F10 Render", LABEL_PLAIN, PLACE_CENTER, RAISED,
+                LIGHTGRAY, BLACK);
   for (auto _ : state) {
     render.sunken ^= 1;
     render.draw();
@@ -57,7 +59,8 @@ void BM_SaveAndRestoreDialogBox(benchmark::State& state) {
   pc::MachineScope scope(pc::headless_test_config());
   if (!enter_graphics(state)) return;
   install_input();
-  Button box(nullptr, 150, 150, 489, 250, "", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK);
+  Button box(nullptr, 150, 150, 489, 250, "", LABEL_ENGRAVED, PLACE_CENTER, RAISED, LIGHTGRAY,
+             BLACK);
   for (auto _ : state) {
     box.save_screen();
     box.restore_screen();

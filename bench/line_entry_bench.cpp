@@ -28,7 +28,7 @@ void keystroke(benchmark::State& state, Field f) {
   }
   install_input();
   if (input_mouse) input_mouse->show();
-  EditField field(nullptr, f.x1, f.y1, f.x2, f.y2, 0, LIGHTGRAY, BLACK);
+  EditField field(nullptr, f.x1, f.y1, f.x2, f.y2, RAISED, LIGHTGRAY, BLACK);
   field.sunken = 1;
   field.fill_color = CYAN;
   for (auto _ : state) {

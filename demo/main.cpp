@@ -127,12 +127,12 @@ constexpr int16_t SCENE_COUNT = sizeof SCENES / sizeof SCENES[0];
 class Gallery {
  public:
   Gallery()
-      : title(nullptr, 6, 6, 631, 33, "LUMIDESK widget gallery", 0, PLACE_CENTER, 0, MAGENTA,
-              BLACK),
-        antialias(nullptr, 344, 290, 359, 350, 4, 1, ANTIALIAS_LABELS, PLACE_RIGHT, 0, RED,
-                  LIGHTGRAY, BLACK),
-        drives(nullptr, 494, 290, 610, 330, 3, 3, DRIVE_LABELS, PLACE_CENTER, 1, RED, LIGHTGRAY,
-               BLACK) {
+      : title(nullptr, 6, 6, 631, 33, "LUMIDESK widget gallery", LABEL_PLAIN, PLACE_CENTER, RAISED,
+              MAGENTA, BLACK),
+        antialias(nullptr, 344, 290, 359, 350, 4, 1, ANTIALIAS_LABELS, PLACE_RIGHT, LABEL_PLAIN,
+                  RED, LIGHTGRAY, BLACK),
+        drives(nullptr, 494, 290, 610, 330, 3, 3, DRIVE_LABELS, PLACE_CENTER, LABEL_ENGRAVED, RED,
+               LIGHTGRAY, BLACK) {
     for (int row = 0; row < 2; ++row)
       for (int i = 0; i < SAMPLE_COUNT; ++i) {
         const SampleButton& b = SAMPLE_BUTTONS[i];
@@ -224,22 +224,24 @@ class Gallery {
     outtextxy(status.x1 + 8, status.y1 + (status.y2 - status.y1) / 2, line);
   }
 
-  Panel background{nullptr, 0, 0, 639, 479, 0, DARKGRAY, BLACK};
+  Panel background{nullptr, 0, 0, SCREEN_RIGHT, SCREEN_BOTTOM, RAISED, DARKGRAY, BLACK};
   Button title;
-  Panel left_panel{nullptr, 6, 38, 316, 440, 0, DARKGRAY, BLACK};
-  Panel right_panel{nullptr, 322, 38, 632, 440, 0, DARKGRAY, BLACK};
+  Panel left_panel{nullptr, 6, 38, 316, 440, RAISED, DARKGRAY, BLACK};
+  Panel right_panel{nullptr, 322, 38, 632, 440, RAISED, DARKGRAY, BLACK};
   std::unique_ptr<Button> buttons[2][SAMPLE_COUNT];
   RadioGroup antialias;
   RadioGroup drives;
-  Button text_button{nullptr, 28, 276, 48, 297, "T", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK};
-  EditField text_field{nullptr, 51, 276, 294, 297, 0, LIGHTGRAY, BLACK};
-  Button number_button{nullptr, 28, 310, 48, 331, "N", 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK};
-  EditField number_field{nullptr, 51, 310, 114, 331, 0, LIGHTGRAY, BLACK};
+  Button text_button{nullptr,        28,           276,    48,        297,  "T",
+                     LABEL_ENGRAVED, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK};
+  EditField text_field{nullptr, 51, 276, 294, 297, RAISED, LIGHTGRAY, BLACK};
+  Button number_button{nullptr,        28,           310,    48,        331,  "N",
+                       LABEL_ENGRAVED, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK};
+  EditField number_field{nullptr, 51, 310, 114, 331, RAISED, LIGHTGRAY, BLACK};
   // Line entry writes at most capacity + 1 characters and the zero: 30 and 8 here.
   char typed_text[82] = "CHESS.POV";
   char typed_number[10] = "320";
   ListBox scenes{nullptr, 334, 50, 528, 190, SCENES, SCENE_COUNT, 8, DARKGRAY, WHITE};
-  Panel status{nullptr, 6, 446, 632, 472, 1, LIGHTGRAY, BLACK};
+  Panel status{nullptr, 6, 446, 632, 472, SUNKEN, LIGHTGRAY, BLACK};
 };
 
 struct Grey {

@@ -13,11 +13,11 @@ int MouseDriver::clamp_y(int y) const { return std::clamp(y, min_y_, max_y_); }
 void MouseDriver::reset() {
   cursor_level_ = -1;
   min_x_ = 0;
-  max_x_ = 639;
+  max_x_ = SCREEN_RIGHT;
   min_y_ = 0;
-  max_y_ = 479;
-  x_ = 320;
-  y_ = 240;
+  max_y_ = SCREEN_BOTTOM;
+  x_ = SCREEN_WIDTH / 2;
+  y_ = SCREEN_HEIGHT / 2;
   mickeys_x_ = mickeys_y_ = 0;
   mickey_ratio_x_ = 8;
   mickey_ratio_y_ = 16;

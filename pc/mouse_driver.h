@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/vga.h"
+
 namespace pc {
 
 struct MouseRegisters {
@@ -57,8 +59,8 @@ class MouseDriver {
 
   bool installed_;
   int cursor_level_ = -1;  // shown while 0; show/hide move it as a real driver does
-  int x_ = 320, y_ = 240;
-  int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 479;
+  int x_ = SCREEN_WIDTH / 2, y_ = SCREEN_HEIGHT / 2;
+  int min_x_ = 0, max_x_ = SCREEN_RIGHT, min_y_ = 0, max_y_ = SCREEN_BOTTOM;
   uint16_t buttons_ = 0;
   int mickeys_x_ = 0, mickeys_y_ = 0;
   uint16_t mickey_ratio_x_ = 8, mickey_ratio_y_ = 16;

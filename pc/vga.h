@@ -8,6 +8,8 @@ namespace pc {
 
 inline constexpr int SCREEN_WIDTH = 640;
 inline constexpr int SCREEN_HEIGHT = 480;
+inline constexpr int SCREEN_RIGHT = SCREEN_WIDTH - 1;    // the last column
+inline constexpr int SCREEN_BOTTOM = SCREEN_HEIGHT - 1;  // the last row
 
 struct Rgb6 {
   uint8_t r = 0, g = 0, b = 0;

@@ -8,6 +8,7 @@
 #include "shell/app/lifecycle.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
+#include "shell/platform/graphics.h"
 
 namespace lmd {
 
@@ -17,6 +18,7 @@ constexpr int EQUIPMENT_INTERRUPT = 0x11;
 constexpr uint8_t FLOPPY_COUNT_BITS = 0xC0;  // floppies - 1, when bit 0 says there are any
 constexpr int DRIVE_B = 1;                   // counted from 0
 constexpr int SCRATCH_DIRECTORY_SIZE = 65;
+constexpr int16_t DRIVE_COLUMNS = 7;  // one row holds seven drive buttons
 
 std::unique_ptr<RadioGroup> drive_group_owner;
 
@@ -82,8 +84,9 @@ void build_drive_list() {
     if (!add_drive_label(drive)) break;
   }
   setdisk(start_drive);
-  drive_group_owner = std::make_unique<RadioGroup>(nullptr, 280, 125, 455, 165, drive_count, 7,
-                                                   drive_labels, PLACE_CENTER, 1, 4, 7, 0);
+  drive_group_owner = std::make_unique<RadioGroup>(nullptr, 280, 125, 455, 165, drive_count,
+                                                   DRIVE_COLUMNS, drive_labels, PLACE_CENTER,
+                                                   LABEL_ENGRAVED, RED, LIGHTGRAY, BLACK);
   drive_group = drive_group_owner.get();
   drive_group->draw();
 }

@@ -6,6 +6,7 @@
 #include "shell/app/press_latch.h"
 #include "shell/input/event_queue.h"
 #include "shell/platform/bios.h"
+#include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/text_field.h"
 
@@ -60,10 +61,13 @@ const char* disk_error_text(uint8_t code, char* scratch, int scratch_size) {
 }
 
 int16_t disk_error_dialog() {
-  Button box(nullptr, 150, 150, 489, 250, "", 1, PLACE_CENTER, 0, 7, 0);
-  TextField message(nullptr, 155, 155, 484, 200, 1, 4, 14);
-  Button error_button(nullptr, 200, 210, 280, 240, "E)rror", 1, PLACE_CENTER, 0, 7, 0);
-  Button again_button(nullptr, 359, 210, 439, 240, "A)gain", 1, PLACE_CENTER, 0, 7, 0);
+  Button box(nullptr, 150, 150, 489, 250, "", LABEL_ENGRAVED, PLACE_CENTER, RAISED, LIGHTGRAY,
+             BLACK);
+  TextField message(nullptr, 155, 155, 484, 200, SUNKEN, RED, YELLOW);
+  Button error_button(nullptr, 200, 210, 280, 240, "E)rror", LABEL_ENGRAVED, PLACE_CENTER, RAISED,
+                      LIGHTGRAY, BLACK);
+  Button again_button(nullptr, 359, 210, 439, 240, "A)gain", LABEL_ENGRAVED, PLACE_CENTER, RAISED,
+                      LIGHTGRAY, BLACK);
   if (!crit_error_recorded) return DISK_ERROR_NONE;
 
   char code_text[CODE_TEXT_SIZE];

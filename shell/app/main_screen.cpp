@@ -11,7 +11,7 @@ namespace lmd {
 
 namespace {
 
-constexpr uint16_t RAISED = 0;
+constexpr int16_t ONE_COLUMN = 1;
 
 struct Rect {
   int16_t x1, y1, x2, y2;
@@ -46,8 +46,8 @@ void draw_option_group(std::optional<RadioGroup>& group, const OptionGroupLayout
                        const Row (&table)[N]) {
   const std::array<const char*, N> labels = labels_of(table);
   const Rect& g = layout.group;
-  group.emplace(nullptr, g.x1, g.y1, g.x2, g.y2, static_cast<int16_t>(N), 1, labels.data(),
-                PLACE_RIGHT, 0, RED, LIGHTGRAY, BLACK);
+  group.emplace(nullptr, g.x1, g.y1, g.x2, g.y2, static_cast<int16_t>(N), ONE_COLUMN, labels.data(),
+                PLACE_RIGHT, LABEL_PLAIN, RED, LIGHTGRAY, BLACK);
   const Rect& f = layout.frame;
   RadioGroup::draw_caption(nullptr, f.x1, f.y1, f.x2, f.y2, layout.caption, BLACK);
   group->draw();
@@ -55,12 +55,14 @@ void draw_option_group(std::optional<RadioGroup>& group, const OptionGroupLayout
 
 // A small square button with an engraved one- or two-character label.
 void make_small_button(std::optional<Button>& button, Rect r, const char* label) {
-  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, 1, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK);
+  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, LABEL_ENGRAVED, PLACE_CENTER, RAISED,
+                 LIGHTGRAY, BLACK);
 }
 
 // One of the three big buttons of the right panel: a white label over a black shadow.
 void make_action_button(std::optional<Button>& button, Rect r, const char* label) {
-  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, 0, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK);
+  button.emplace(nullptr, r.x1, r.y1, r.x2, r.y2, label, LABEL_PLAIN, PLACE_CENTER, RAISED,
+                 LIGHTGRAY, BLACK);
 }
 
 void make_field(std::optional<EditField>& field, Rect r) {
@@ -92,9 +94,9 @@ MainScreen::~MainScreen() {
 
 void build_static_screen() {
   MainScreen& s = main_screen;
-  s.background.emplace(nullptr, 0, 0, 639, 479, RAISED, DARKGRAY, BLACK);
-  s.title_bar.emplace(nullptr, 6, 6, 631, 33, "Tandor LUMIDESK", 0, PLACE_CENTER, RAISED, MAGENTA,
-                      BLACK);
+  s.background.emplace(nullptr, 0, 0, SCREEN_RIGHT, SCREEN_BOTTOM, RAISED, DARKGRAY, BLACK);
+  s.title_bar.emplace(nullptr, 6, 6, 631, 33, "Tandor LUMIDESK", LABEL_PLAIN, PLACE_CENTER, RAISED,
+                      MAGENTA, BLACK);
   s.upper_panel.emplace(nullptr, 202, 38, 468, 178, RAISED, DARKGRAY, BLACK);
   make_field(s.scene_field, {303, 68, 455, 89});
   make_small_button(s.scene_button, {280, 68, 300, 89}, "I");

@@ -4,6 +4,7 @@
 #include "shell/app/text_copy.h"
 #include "shell/input/event_queue.h"
 #include "shell/platform/bios.h"
+#include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/text_field.h"
 
@@ -37,13 +38,15 @@ bool closes_notice(const Event& event) {
 void show_notice(const char* text) { show_notice(text, nullptr); }
 
 void show_notice(const char* first, const char* second) {
-  Button box(nullptr, 150, 150, 489, 250, "", 1, PLACE_CENTER, 0, 7, 0);
-  TextField message(nullptr, 155, 155, 484, 200, 1, 4, 14);
+  Button box(nullptr, 150, 150, 489, 250, "", LABEL_ENGRAVED, PLACE_CENTER, RAISED, LIGHTGRAY,
+             BLACK);
+  TextField message(nullptr, 155, 155, 484, 200, SUNKEN, RED, YELLOW);
   // Two lines lie on the message field's face, in its colours, each cut to the face.
-  ListRow upper_line(nullptr, 157, 163, 482, 177, 4, 14);
-  ListRow lower_line(nullptr, 157, 179, 482, 193, 4, 14);
+  ListRow upper_line(nullptr, 157, 163, 482, 177, RED, YELLOW);
+  ListRow lower_line(nullptr, 157, 179, 482, 193, RED, YELLOW);
   // Any key or click closes the notice; the button only shows that one is awaited.
-  Button ok_button(nullptr, 280, 210, 359, 240, "OK", 1, PLACE_CENTER, 0, 7, 0);
+  Button ok_button(nullptr, 280, 210, 359, 240, "OK", LABEL_ENGRAVED, PLACE_CENTER, RAISED,
+                   LIGHTGRAY, BLACK);
   char shown[NOTICE_TEXT_SIZE];
   copy_text(shown, first ? first : "");
 

@@ -26,8 +26,22 @@ enum graphics_errors {
 
 // clang-format off
 enum COLORS {
-  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
+  BLACK,
+  BLUE,
+  GREEN,
+  CYAN,
+  RED,
+  MAGENTA,
+  BROWN,
+  LIGHTGRAY,
+  DARKGRAY,
+  LIGHTBLUE,
+  LIGHTGREEN,
+  LIGHTCYAN,
+  LIGHTRED,
+  LIGHTMAGENTA,
+  YELLOW,
+  WHITE,
 };
 // clang-format on
 
@@ -65,6 +79,9 @@ const char* grapherrormsg(int errorcode);
 const char* graphics_host_error();
 // Forgets registrations and settings, as at the start of a program (each test is one).
 void reset_graphics_library();
+// The last column and row of the VGAHI screen: what getmaxx and getmaxy answer.
+inline constexpr int16_t SCREEN_RIGHT = 639;
+inline constexpr int16_t SCREEN_BOTTOM = 479;
 int getmaxx();
 int getmaxy();
 void cleardevice();

@@ -128,8 +128,9 @@ const char* graphics_host_error() { return context().host_error.c_str(); }
 
 void reset_graphics_library() { context() = gfx::GraphicsContext{}; }
 
-int getmaxx() { return pc::SCREEN_WIDTH - 1; }
-int getmaxy() { return pc::SCREEN_HEIGHT - 1; }
+static_assert(SCREEN_RIGHT == pc::SCREEN_RIGHT && SCREEN_BOTTOM == pc::SCREEN_BOTTOM);
+int getmaxx() { return SCREEN_RIGHT; }
+int getmaxy() { return SCREEN_BOTTOM; }
 
 void cleardevice() {
   pc::Vga* vga = gfx::screen();

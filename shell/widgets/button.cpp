@@ -8,18 +8,28 @@ namespace lmd {
 
 namespace {
 
+// Where along one side of the button a label's anchor lies.
+enum Along : int { AT_START = 0, AT_MIDDLE = 1, AT_END = 2 };
+
+int along(int low, int high, Along where) { return low + (high - low) * where / 2; }
+
 struct LabelPlacement {
   int horiz;
   int vert;
+  Along x;
+  int dx;
+  Along y;
+  int dy;
 };
 
-// Indexed by placement; the anchor moves to the side the label is on.
+// Indexed by placement: the justification, and the anchor, which moves to the side the
+// label is on.
 constexpr LabelPlacement LABEL_PLACEMENTS[] = {
-    {LEFT_TEXT, CENTER_TEXT},    // PLACE_RIGHT
-    {RIGHT_TEXT, CENTER_TEXT},   // PLACE_LEFT
-    {CENTER_TEXT, TOP_TEXT},     // PLACE_BELOW
-    {CENTER_TEXT, BOTTOM_TEXT},  // PLACE_ABOVE
-    {CENTER_TEXT, CENTER_TEXT},  // PLACE_CENTER
+    {LEFT_TEXT, CENTER_TEXT, AT_END, 8, AT_MIDDLE, 0},       // PLACE_RIGHT
+    {RIGHT_TEXT, CENTER_TEXT, AT_START, -8, AT_MIDDLE, 0},   // PLACE_LEFT
+    {CENTER_TEXT, TOP_TEXT, AT_MIDDLE, 0, AT_END, 2},        // PLACE_BELOW
+    {CENTER_TEXT, BOTTOM_TEXT, AT_MIDDLE, 0, AT_START, -2},  // PLACE_ABOVE
+    {CENTER_TEXT, CENTER_TEXT, AT_MIDDLE, 0, AT_MIDDLE, 0},  // PLACE_CENTER
 };
 
 void click(unsigned hz) {
@@ -44,27 +54,11 @@ void Button::draw() {
   setcolor(fill_color);
   rectangle(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
-  int cx = x1 + (x2 - x1) / 2;
-  int cy = y1 + (y2 - y1) / 2;
-  switch (placement) {
-    case PLACE_RIGHT:
-      cx = x2 + 8;
-      break;
-    case PLACE_LEFT:
-      cx = x1 - 8;
-      break;
-    case PLACE_BELOW:
-      cy = y2 + 2;
-      break;
-    case PLACE_ABOVE:
-      cy = y1 - 2;
-      break;
-    default:
-      break;
-  }
-  const LabelPlacement& justify =
+  const LabelPlacement& place =
       LABEL_PLACEMENTS[placement <= PLACE_CENTER ? placement : PLACE_CENTER];
-  settextjustify(justify.horiz, justify.vert);
+  settextjustify(place.horiz, place.vert);
+  const int cx = along(x1, x2, place.x) + place.dx;
+  const int cy = along(y1, y2, place.y) + place.dy;
   moveto(cx + 1, cy + 1);
   setcolor(engraved ? int{WHITE} : text_color);
   outtext(label.c_str());

@@ -14,6 +14,9 @@ inline constexpr uint16_t PLACE_BELOW = 2;   // centred, its top 2 pixels below
 inline constexpr uint16_t PLACE_ABOVE = 3;   // centred, its bottom 2 pixels above
 inline constexpr uint16_t PLACE_CENTER = 4;  // centred on the button
 
+inline constexpr uint16_t LABEL_PLAIN = 0;     // the value of engraved for a white label
+inline constexpr uint16_t LABEL_ENGRAVED = 1;  // a label in text_color over a white line
+
 class Button : public Panel {
  public:
   // The label is copied. engraved 0: white label over a text_color shadow; otherwise a

@@ -26,7 +26,7 @@ int16_t s16(int value) { return static_cast<int16_t>(value); }
 ListBox::ListBox(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                  const char* const* items, int16_t item_count, int16_t visible_rows,
                  uint16_t fill_color, uint16_t text_color)
-    : Panel(parent, x1, y1, x2, y2, 0, fill_color, text_color),
+    : Panel(parent, x1, y1, x2, y2, RAISED, fill_color, text_color),
       visible_rows(std::clamp<int16_t>(visible_rows, 1, LIST_MAX_ROWS)) {
   // The children are the list box's siblings: built with its parent, placed from the
   // rectangle as it was passed.
@@ -40,10 +40,10 @@ ListBox::ListBox(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                        s16(y1 + 15 * v + 12), 1, DARKGRAY, BLACK);
   up_button =
       std::make_unique<Button>(parent, s16(x1 + 10), s16(y1 + 10), s16(x1 + 30), s16(y1 + 25),
-                               UP_LABEL, 1, PLACE_CENTER, 0, LIGHTGRAY, BLACK);
+                               UP_LABEL, LABEL_ENGRAVED, PLACE_CENTER, RAISED, LIGHTGRAY, BLACK);
   down_button = std::make_unique<Button>(parent, s16(x1 + 10), s16(y1 + 15 * v - 3), s16(x1 + 30),
-                                         s16(y1 + 15 * v + 12), DOWN_LABEL, 1, PLACE_CENTER, 0,
-                                         LIGHTGRAY, BLACK);
+                                         s16(y1 + 15 * v + 12), DOWN_LABEL, LABEL_ENGRAVED,
+                                         PLACE_CENTER, RAISED, LIGHTGRAY, BLACK);
   set_items(items, item_count, 0);
 }
 

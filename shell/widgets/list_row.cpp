@@ -17,7 +17,7 @@ constexpr int MAX_ROW_CHARACTERS = 640 / 8;
 
 ListRow::ListRow(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                  uint16_t fill_color, uint16_t text_color)
-    : TextField(parent, x1, y1, x2, y2, 0, fill_color, text_color) {}
+    : TextField(parent, x1, y1, x2, y2, RAISED, fill_color, text_color) {}
 
 void ListRow::draw() {
   HiddenPointer hidden;

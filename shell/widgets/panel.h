@@ -4,6 +4,9 @@
 
 namespace lmd {
 
+inline constexpr uint16_t RAISED = 0;  // the value of sunken for a raised bevel
+inline constexpr uint16_t SUNKEN = 1;
+
 class Panel : public Widget {
  public:
   // sunken: only 1 draws sunken; every other value raised.

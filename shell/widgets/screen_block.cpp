@@ -11,8 +11,6 @@ namespace lmd {
 
 namespace {
 
-constexpr int SCREEN_RIGHT = 639;
-constexpr int SCREEN_BOTTOM = 479;
 // imagesize's answer for an image of 64 KB or more, and the library's image layout: a
 // 4-byte header, then rows of two pixels a byte.
 constexpr unsigned IMAGE_TOO_BIG = 0xFFFF;
