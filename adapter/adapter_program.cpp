@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
 #include "adapter/continue_render.h"
 #include "adapter/dos_names.h"
@@ -19,14 +20,14 @@
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
 #include "adapter/spread_render.h"
-#include "pc/printable.h"
 
 namespace adapter {
 
 namespace {
 
-void say(const std::string& line) {
-  std::fprintf(stderr, "povray adapter: %s\n", pc::printable(line).c_str());
+// Its own lines are also noted for the record of how the run ended.
+void say_and_note(const std::string& line) {
+  say(line);
   note_adapter_line(line);
 }
 
@@ -67,7 +68,7 @@ bool give_povray_names(Translation& translation, RenderLinks& links, std::string
 }
 
 void say_from(const std::vector<std::string>& notes, size_t first) {
-  for (size_t i = first; i < notes.size(); ++i) say(notes[i]);
+  for (size_t i = first; i < notes.size(); ++i) say_and_note(notes[i]);
 }
 
 // POV-Ray run here on `translation`, with names it takes; its exit code.
@@ -75,12 +76,12 @@ int render_here(const std::string& povray, Translation translation, StatusOutput
   RenderLinks links;
   std::string error;
   if (!give_povray_names(translation, links, error)) {
-    say(error);
+    say_and_note(error);
     return 1;
   }
   int code = run_host_povray(povray, translation.arguments, output);
   if (!links.end_render(code == 0, error)) {
-    say(error);
+    say_and_note(error);
     code = 1;
   }
   return code;
@@ -88,7 +89,7 @@ int render_here(const std::string& povray, Translation translation, StatusOutput
 
 int render(int argc, char** argv) {
   if (argc < 2) {
-    say("usage: povray OPTION-FILE (such as lmd.cfg)");
+    say_and_note("usage: povray OPTION-FILE (such as lmd.cfg)");
     return 1;
   }
   std::vector<std::string> options;
@@ -100,7 +101,7 @@ int render(int argc, char** argv) {
     }
     std::string text, error;
     if (!read_option_file(argument, text, error)) {
-      say(error);
+      say_and_note(error);
       return 1;
     }
     for (std::string& word : split_options(text)) options.push_back(std::move(word));
@@ -119,19 +120,20 @@ int render(int argc, char** argv) {
                           "' is no place on the DOS drives (above the root, or in a directory "
                           "that is not there)";
   if (!translation.refusal.empty()) {
-    say(translation.refusal);
+    say_and_note(translation.refusal);
     return 1;
   }
-  for (const std::string& note : translation.notes) say(note);
+  for (const std::string& note : translation.notes) say_and_note(note);
 
   std::string self = own_program();
   std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"), self);
   if (!povray.empty() && same_host_file(povray, self)) {
-    say("LMD_POVRAY names this adapter, not POV-Ray");
+    say_and_note("LMD_POVRAY names this adapter, not POV-Ray");
     return 127;
   }
   if (povray.empty()) {
-    say("cannot find POV-Ray: no povray on PATH but this adapter (install povray or set "
+    say_and_note(
+        "cannot find POV-Ray: no povray on PATH but this adapter (install povray or set "
         "LMD_POVRAY)");
     return 127;
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "adapter/adapter_messages.h"
 #include "pc/host_file_descriptor.h"
 #include "pc/printable.h"
 
@@ -139,7 +140,7 @@ void exec_child(const ChildCommand& command, pid_t parent, int error_pipe, const
     }
   }
   if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
-    std::fprintf(stderr, "povray adapter: cannot enter %s: %s\n",
+    std::fprintf(stderr, "%s: cannot enter %s: %s\n", PROGRAM_NAME,
                  pc::printable(command.directory).c_str(), std::strerror(errno));
     _exit(127);
   }
@@ -152,7 +153,7 @@ void exec_child(const ChildCommand& command, pid_t parent, int error_pipe, const
     execv(command.program.c_str(), argv.data());
   else
     execvp(command.program.c_str(), argv.data());
-  std::fprintf(stderr, "povray adapter: cannot run %s: %s\n",
+  std::fprintf(stderr, "%s: cannot run %s: %s\n", PROGRAM_NAME,
                pc::printable(command.program).c_str(), std::strerror(errno));
   _exit(127);
 }
@@ -182,7 +183,7 @@ int terminal_width(int fd) {
 int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTick* tick) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "povray adapter: cannot start %s: %s\n", command.name.c_str(),
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", PROGRAM_NAME, command.name.c_str(),
                  std::strerror(errno));
     return 127;
   }
@@ -202,7 +203,7 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
   pid_t pid = fork();
   if (pid < 0) {
     sigprocmask(SIG_SETMASK, &saved, nullptr);
-    std::fprintf(stderr, "povray adapter: cannot start %s: %s\n", command.name.c_str(),
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", PROGRAM_NAME, command.name.c_str(),
                  std::strerror(errno));
     return 127;
   }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
 #include "adapter/host_povray.h"
 #include "adapter/job_log.h"
@@ -29,7 +30,6 @@
 #include "adapter/strip_plan.h"
 #include "pc/host_file.h"
 #include "pc/host_file_writer.h"
-#include "pc/printable.h"
 #include "pc/working_directory.h"
 
 namespace adapter {
@@ -40,10 +40,6 @@ namespace fs = std::filesystem;
 
 // What every strip is written as, in its own job directory.
 constexpr const char* STRIP_FILE = "strip.tga";
-
-void say(const std::string& line) {
-  std::fprintf(stderr, "povray adapter: %s\n", pc::printable(line).c_str());
-}
 
 // Empty when the file is missing or cannot be read: the caller then sees no records or a
 // strip of no bytes, and says what is wrong.

@@ -117,6 +117,8 @@ constexpr int SAMPLE_COUNT = sizeof SAMPLE_BUTTONS / sizeof SAMPLE_BUTTONS[0];
 constexpr int16_t ROW_TOPS[] = {72, 150};
 constexpr const char* ROW_NAMES[] = {"plain", "engraved"};
 
+constexpr char DEMO_NAME[] = "lmd_demo";  // before its own lines on standard error
+
 constexpr const char* ANTIALIAS_LABELS[] = {"Off", "0.1", "0.2", "0.3"};
 constexpr const char* DRIVE_LABELS[] = {"A", "C", "D"};
 constexpr const char* SCENES[] = {"\\..",        "\\SCENES",    "\\TEXTURES", "CHESS.POV",
@@ -273,14 +275,14 @@ int run_demo() {
   initgraph(&driver, &mode, "");
   if (int result = graphresult(); result != grOk) {
     const char* why = graphics_host_error();
-    std::fprintf(stderr, "lmd_demo: cannot open the display: %s\n",
+    std::fprintf(stderr, "%s: cannot open the display: %s\n", DEMO_NAME,
                  why && *why ? why : grapherrormsg(result));
     return 0;
   }
   install_input();
   if (!input_queue) {
     closegraph();
-    std::fprintf(stderr, "lmd_demo: not enough memory for the input queue\n");
+    std::fprintf(stderr, "%s: not enough memory for the input queue\n", DEMO_NAME);
     return 1;
   }
   input_mouse->pixel_coords = 1;

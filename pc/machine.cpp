@@ -39,7 +39,7 @@ uint64_t steady_us() {
 // The BIOS's own INT 09h handler, the one a program's keyboard hook chains to.
 void bios_keyboard_interrupt() {
   Machine& m = machine();
-  m.keyboard().handle_scan_code(m.read_port(0x60));
+  m.keyboard().handle_scan_code(m.read_port(KEYBOARD_DATA_PORT));
 }
 
 // DOS's INT 1Bh: note the break so DOS raises INT 23h at its next chance.
@@ -57,10 +57,6 @@ void on_sigint(int) { Machine::note_interrupt_signal(); }
 
 void shutdown_current() {
   if (current_machine) current_machine->shutdown();
-}
-
-const char* program_name() {
-  return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
 }
 
 // "Abort" in a critical error ends the program.
@@ -95,6 +91,10 @@ Machine* boot_from_environment() {
 }
 
 }  // namespace
+
+const char* program_name() {
+  return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
+}
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
@@ -188,7 +188,9 @@ void Machine::leave_graphics() {
   vga_.reset_palette();
 }
 
-uint8_t Machine::read_port(uint16_t port) const { return port == 0x60 ? port60_ : 0xFF; }
+uint8_t Machine::read_port(uint16_t port) const {
+  return port == KEYBOARD_DATA_PORT ? keyboard_data_ : 0xFF;
+}
 
 void Machine::note_interrupt_signal() { pc::note_interrupt_signal(); }
 
@@ -210,7 +212,7 @@ void Machine::set_vector(int number, InterruptHandler handler) {
 
 void Machine::scan_code(uint8_t code) {
   ++host_inputs_;
-  port60_ = code;
+  keyboard_data_ = code;
   timer_.update();
   vectors_.raise(vec::KEYBOARD);
 }

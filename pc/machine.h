@@ -24,6 +24,12 @@
 
 namespace pc {
 
+// The keyboard controller's data port: the last scan code the keyboard sent.
+inline constexpr uint16_t KEYBOARD_DATA_PORT = 0x60;
+
+// The running program's name, which the PC puts before its own lines on standard error.
+const char* program_name();
+
 class ScriptPlayer;
 
 class Machine final : public HostInput {
@@ -124,7 +130,7 @@ class Machine final : public HostInput {
   DosDrives drives_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<ScriptPlayer> script_;
-  uint8_t port60_ = 0;
+  uint8_t keyboard_data_ = 0;  // what KEYBOARD_DATA_PORT reads
   void (*close_handler_)() = nullptr;
   bool closing_ = false;
   bool dos_break_ = false;

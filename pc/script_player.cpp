@@ -108,7 +108,8 @@ bool ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
     case StepKind::Shot: {
       std::string error;
       if (!write_screenshot(machine.vga(), step.text, error))
-        std::fprintf(stderr, "lmd: LMD_INPUT line %d: %s\n", step.line, printable(error).c_str());
+        std::fprintf(stderr, "%s: LMD_INPUT line %d: %s\n", program_name(), step.line,
+                     printable(error).c_str());
       break;
     }
   }

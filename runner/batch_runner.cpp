@@ -15,6 +15,7 @@
 #include "runner/batch_text.h"
 #include "runner/break_question.h"
 #include "runner/host_program.h"
+#include "runner/lmdbat.h"
 #include "runner/program_search.h"
 
 namespace runner {
@@ -95,7 +96,7 @@ void BatchRunner::say(std::string_view line) {
 // terminal through them.
 void BatchRunner::warn(const std::string& line) {
   std::fflush(out_);
-  std::fprintf(err_, "lmdbat: %s\n", pc::printable(line).c_str());
+  std::fprintf(err_, "%s: %s\n", PROGRAM_NAME, pc::printable(line).c_str());
 }
 
 std::string BatchRunner::prompt() const {

@@ -26,7 +26,7 @@ pc::DosDrives* critical_drives = nullptr;
 // Its lines quote host paths and the words it was given: no control code reaches the
 // terminal through them.
 void warn(const std::string& line) {
-  std::fprintf(stderr, "lmdbat: %s\n", pc::printable(line).c_str());
+  std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, pc::printable(line).c_str());
 }
 
 // DOS asked "Abort, Retry, Fail?"; nobody sits at this prompt, so the call fails.

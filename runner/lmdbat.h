@@ -7,6 +7,9 @@
 
 namespace runner {
 
+// Before each of the runner's own lines on standard error.
+inline constexpr char PROGRAM_NAME[] = "lmdbat";
+
 // `arguments` are argv[1..]. 0 when the batch ran to its end, 1 when it could not be read
 // (one line on standard error), 2 for a wrong use, 130 when Ctrl-C ended it, 128 + N when
 // signal N ended a program. SIGTERM or SIGHUP ends lmdbat by that signal, after its program.

@@ -9,6 +9,8 @@ namespace setup {
 
 namespace {
 
+constexpr char PROGRAM_NAME[] = "setup";  // before its own lines on the error stream
+
 constexpr const char* EXAMPLE[] = {
     "Beispiel: \n",
     "LUMIDESK-Laufwerk : C:\n",
@@ -40,17 +42,17 @@ int run_setup(std::FILE* in, std::FILE* out, std::FILE* errors,
   if (!answered) {
     std::fputs("\n", out);
     std::fflush(out);
-    std::fputs(
-        "setup: the input ended before all four answers were given; start.bat was not "
-        "written\n",
-        errors);
+    std::fprintf(errors,
+                 "%s: the input ended before all four answers were given; start.bat was not "
+                 "written\n",
+                 PROGRAM_NAME);
     return 1;
   }
 
   std::string error;
   if (!write_start_batch(directory, start_batch_text(answers), error)) {
     std::fflush(out);
-    std::fprintf(errors, "setup: %s; start.bat was not written\n", error.c_str());
+    std::fprintf(errors, "%s: %s; start.bat was not written\n", PROGRAM_NAME, error.c_str());
     return 1;
   }
   std::fputs("\n START.BAT neu generiert...\n", out);

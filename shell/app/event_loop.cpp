@@ -193,7 +193,8 @@ void dispatch_key(MainScreen& s, Event e) {
 
 // The line on standard error and a notice on the screen; the shell stays.
 void report_write_failure(int error) {
-  std::fprintf(stderr, "lmd: cannot write %s: %s\n", OPTION_FILE_NAME, std::strerror(error));
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM_NAME, OPTION_FILE_NAME,
+               std::strerror(error));
   show_notice("Error: cannot write LMD.CFG");
 }
 

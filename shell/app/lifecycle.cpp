@@ -74,7 +74,7 @@ void start_shell() {
   if (int result = graphresult(); result != grOk) {
     const char* reason = graphics_host_error();
     if (!reason || !*reason) reason = grapherrormsg(result);
-    std::fprintf(stderr, "lmd: cannot start the graphics: %s\n", reason);
+    std::fprintf(stderr, "%s: cannot start the graphics: %s\n", PROGRAM_NAME, reason);
     exit(EXIT_QUIT);
   }
   soften_palette();
@@ -82,7 +82,7 @@ void start_shell() {
   // A shell that reads no input could only be closed: end it the way a start batch stops.
   if (!input_queue) {
     closegraph();
-    std::fprintf(stderr, "lmd: not enough memory for the input queue\n");
+    std::fprintf(stderr, "%s: not enough memory for the input queue\n", PROGRAM_NAME);
     exit(EXIT_QUIT);
   }
   input_mouse->pixel_coords = 1;

@@ -14,6 +14,9 @@ inline constexpr int16_t EXIT_PREVIEW = 2;  // the same, with the preview option
 
 inline constexpr int START_DIRECTORY_SIZE = 80;
 
+// Before each of the shell's own lines on standard error.
+inline constexpr char PROGRAM_NAME[] = "lmd";
+
 extern int16_t start_drive;  // 0 = A:
 extern char start_directory[START_DIRECTORY_SIZE];
 extern InterruptHandler old_int24_vector;
