@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "shell/input/key_codes.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/list_box.h"
 
@@ -66,9 +67,9 @@ void BM_ListBoxCursorStep(benchmark::State& state) {
   box.draw();
   Event down;
   down.kind = EVENT_KEY;
-  down.key = {0x150, 0};
+  down.key = {KEY_DOWN, 0};
   Event up = down;
-  up.key.code = 0x148;
+  up.key.code = KEY_UP;
   for (auto _ : state) {
     benchmark::DoNotOptimize(box.handle_event(box.cursor == 0 ? down : up));
   }

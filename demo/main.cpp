@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/input/event_queue.h"
+#include "shell/input/key_codes.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/bios.h"
@@ -23,7 +24,7 @@ namespace lmd {
 
 namespace {
 
-constexpr uint16_t KEY_TAB = 9, KEY_ESC = 27, KEY_SPACE = ' ';
+constexpr uint16_t KEY_SPACE = ' ';
 constexpr int TONE_HZ = 440;
 constexpr unsigned TONE_MS = 150;
 constexpr int KEY_FIELD_LEFT = 144, KEY_FIELD_TOP = 452;

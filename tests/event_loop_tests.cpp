@@ -168,7 +168,7 @@ TEST_F(EventLoopTest, ADoubleClickOrEnterOpensTheEntryUnderTheCursor) {
   press_key(lmd::KEY_DOWN);  // Down to \.
   press_key(lmd::KEY_DOWN);  // \..
   press_key(lmd::KEY_DOWN);  // \OLD
-  press_key(13);
+  press_key(lmd::KEY_ENTER);
   EXPECT_EQ(path_shown(), "C:\\WORK\\OLD");
   EXPECT_EQ(screen.scene_list->cursor, 0) << "a new list starts at its top";
   click(ROW_X, row_y(2));
@@ -407,7 +407,7 @@ TEST_F(DriveChangeTest, OneFloppyHidesBAndTheSecondEntrySelectsTheThirdDrive) {
   EXPECT_EQ(lmd::getdisk(), 3);
   EXPECT_EQ(path_shown(), "D:\\");
   EXPECT_EQ(lmd::dir_count, 0) << "an empty root lists nothing";
-  press_key(13);
+  press_key(lmd::KEY_ENTER);
   click(ROW_X, row_y(0), 1);
   EXPECT_EQ(path_shown(), "D:\\");
   click_at(drive_entry(2));

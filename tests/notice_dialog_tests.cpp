@@ -57,7 +57,7 @@ TEST_F(NoticeDialogTest, AnyKeyOrANewLeftClickCloses) {
   const Case cases[] = {
       {"a letter", 0, {key_event('x'), key_event('y')}, 1},
       {"Esc", 0, {key_event(lmd::KEY_ESC), key_event('y')}, 1},
-      {"Enter", 0, {key_event(13), key_event('y')}, 1},
+      {"Enter", 0, {key_event(lmd::KEY_ENTER), key_event('y')}, 1},
       {"F10", 0, {key_event(lmd::KEY_F10), key_event('y')}, 1},
       {"a shift key alone", 0, {key_event(0), key_event('y')}, 0},
       {"a left click anywhere", 0, {mouse_event(LEFT, 10, 10), key_event('y')}, 1},
