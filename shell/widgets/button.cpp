@@ -32,9 +32,15 @@ constexpr LabelPlacement LABEL_PLACEMENTS[] = {
     {CENTER_TEXT, CENTER_TEXT, AT_MIDDLE, 0, AT_MIDDLE, 0},  // PLACE_CENTER
 };
 
+// A flash: the pressed look with a higher click, a pause, the released look with a lower.
+constexpr unsigned PRESS_CLICK_HZ = 500;
+constexpr unsigned RELEASE_CLICK_HZ = 400;
+constexpr unsigned CLICK_MS = 5;
+constexpr unsigned PRESSED_MS = 50;
+
 void click(unsigned hz) {
   sound(hz);
-  delay(5);
+  delay(CLICK_MS);
   nosound();
 }
 
@@ -70,11 +76,11 @@ void Button::draw() {
 void Button::flash() {
   sunken = 1;
   draw();
-  click(500);
-  delay(50);
+  click(PRESS_CLICK_HZ);
+  delay(PRESSED_MS);
   sunken = 0;
   draw();
-  click(400);
+  click(RELEASE_CLICK_HZ);
 }
 
 }  // namespace lmd
