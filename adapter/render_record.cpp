@@ -1,12 +1,11 @@
 #include "adapter/render_record.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 
+#include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
 #include "pc/config.h"
-#include "pc/printable.h"
 
 namespace adapter {
 
@@ -123,8 +122,7 @@ void record_render_end(int code) {
   if (!pc::read_dos_session(file, session, error)) return;
   session.last_render = render_record(run_notes(), code, interrupted(), stopping_signal());
   if (!pc::write_dos_session(file, session, error))
-    std::fprintf(stderr, "povray adapter: %s: %s\n", pc::SESSION_VARIABLE,
-                 pc::printable(error).c_str());
+    say(std::string(pc::SESSION_VARIABLE) + ": " + error);
 }
 
 }  // namespace adapter
