@@ -103,12 +103,18 @@ std::string DosDrives::host_directory(int drive,
 // from one drive into another shows nothing the drives do not show already).
 bool DosDrives::within_drives(int drive, const std::string& real) const {
   if (real.empty()) return false;
-  if (host_path_within(host_real_path(host_root(drive)), real)) return true;
+  if (host_path_within(real_root(drive), real)) return true;
   for (int other = 0; other < DRIVE_COUNT; ++other)
     if (other != drive && present(other) && !host_root(other).empty() &&
-        host_path_within(host_real_path(host_root(other)), real))
+        host_path_within(real_root(other), real))
       return true;
   return false;
+}
+
+const std::string& DosDrives::real_root(int drive) const {
+  std::string& real = real_roots_[drive];
+  if (real.empty()) real = host_real_path(host_root(drive));
+  return real;
 }
 
 bool DosDrives::inside_root(int drive, const std::string& host) const {
@@ -311,7 +317,7 @@ void DosDrives::start_in_host_directory(const std::string& host_dir,
   std::string best_root;
   for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
     if (!drives_[drive].present || drives_[drive].disk != drive) continue;
-    std::string root = host_real_path(drives_[drive].root);
+    std::string root = real_root(drive);
     if (host_path_within(root, real) && (best < 0 || root.size() > best_root.size())) {
       best = drive;
       best_root = std::move(root);
@@ -369,14 +375,10 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   // A sub-directory that could be seen but never entered (a link out of the drives, or one
   // whose DOS path would be too long) is left out.
   size_t here = join_dos_components(directories).size();
-  std::string root;
   std::erase_if(entries, [&](const DosFound& entry) {
     if (!(entry.attrib & dos_attrib::DIRECTORY) || is_dot_part(entry.name)) return false;
     if (here + (here ? 1 : 0) + entry.name.size() > DOS_DIR_MAX) return true;
-    // Resolved once: a directory of many sub-directories would resolve it for each.
-    if (root.empty()) root = host_real_path(host_root(drive));
-    std::string real = host_real_path(host_join(host, entry.name));
-    return !host_path_within(root, real) && !within_drives(drive, real);
+    return !within_drives(drive, host_real_path(host_join(host, entry.name)));
   });
   if (entries.empty()) return fail(DosError::NoMoreFiles);
   handle = searches_.start(std::move(entries));

@@ -127,6 +127,9 @@ class DosDrives {
   std::string host_directory(int drive, const std::vector<std::string>& directories) const;
   bool inside_root(int drive, const std::string& host) const;
   bool within_drives(int drive, const std::string& real) const;
+  // The real place of the drive's directory, resolved once it exists: every check of a
+  // link resolves it, and resolving walks each component of the path.
+  const std::string& real_root(int drive) const;
   void settle_directory(int drive);
   bool resolve(std::string_view dos_path, PathUse use, Resolved& resolved);
   bool resolve_name(std::string_view part, PathUse use, Resolved& resolved);
@@ -139,6 +142,7 @@ class DosDrives {
   HostListing* kept_listing(const std::string& dir, bool make);
 
   std::array<Drive, DRIVE_COUNT> drives_;
+  mutable std::array<std::string, DRIVE_COUNT> real_roots_;
   int floppies_ = 1;
   int current_drive_ = 2;
   CriticalErrors critical_;
