@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pc/printable.h"
+#include "pc/files/printable.h"
 
 namespace adapter {
 

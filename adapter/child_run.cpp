@@ -15,8 +15,8 @@
 #include <initializer_list>
 
 #include "adapter/adapter_messages.h"
-#include "pc/host_file_descriptor.h"
-#include "pc/printable.h"
+#include "pc/files/host_file_descriptor.h"
+#include "pc/files/printable.h"
 
 namespace adapter {
 

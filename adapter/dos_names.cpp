@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "pc/config.h"
-#include "pc/dos_drives.h"
-#include "pc/working_directory.h"
+#include "pc/dos/dos_drives.h"
+#include "pc/files/working_directory.h"
 
 namespace adapter {
 

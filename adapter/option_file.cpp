@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pc/host_file.h"
+#include "pc/files/host_file.h"
 
 namespace adapter {
 

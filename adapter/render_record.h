@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos_session.h"
+#include "pc/dos/dos_session.h"
 
 namespace adapter {
 

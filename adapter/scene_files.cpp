@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "pc/host_file.h"
+#include "pc/files/host_file.h"
 
 namespace adapter {
 

@@ -28,9 +28,9 @@
 #include "adapter/spread_worth.h"
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
-#include "pc/host_file.h"
-#include "pc/host_file_writer.h"
-#include "pc/working_directory.h"
+#include "pc/files/host_file.h"
+#include "pc/files/host_file_writer.h"
+#include "pc/files/working_directory.h"
 
 namespace adapter {
 

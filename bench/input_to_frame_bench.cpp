@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "pc/host/sdl_display.h"
 #include "pc/machine.h"
-#include "pc/sdl_display.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/lifecycle.h"
 #include "shell/input/event_queue.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/sdl_display.h"
+#include "pc/host/sdl_display.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "pc/host_file.h"
-#include "pc/printable.h"
+#include "pc/files/host_file.h"
+#include "pc/files/printable.h"
 
 extern char** environ;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/drive_config.h"
-#include "pc/input_script.h"
-#include "pc/timer.h"
+#include "pc/bios/timer.h"
+#include "pc/dos/drive_config.h"
+#include "pc/script/input_script.h"
 
 namespace pc {
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/dos_session.h"
-#include "pc/headless_display.h"
-#include "pc/interrupt_signal.h"
-#include "pc/printable.h"
-#include "pc/scan_codes.h"
+#include "pc/dos/dos_session.h"
+#include "pc/files/printable.h"
+#include "pc/hardware/scan_codes.h"
+#include "pc/host/headless_display.h"
+#include "pc/host/interrupt_signal.h"
+#include "pc/host/sdl_display.h"
 #include "pc/script_player.h"
-#include "pc/sdl_display.h"
 
 namespace pc {
 

@@ -9,18 +9,18 @@
 #include <optional>
 #include <string>
 
-#include "pc/bios_data_area.h"
-#include "pc/bios_keyboard.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/bios_keyboard.h"
+#include "pc/bios/mouse_driver.h"
+#include "pc/bios/timer.h"
 #include "pc/config.h"
-#include "pc/display.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_session.h"
-#include "pc/input_script.h"
-#include "pc/interrupt_vectors.h"
-#include "pc/mouse_driver.h"
-#include "pc/speaker.h"
-#include "pc/timer.h"
-#include "pc/vga.h"
+#include "pc/dos/dos_drives.h"
+#include "pc/dos/dos_session.h"
+#include "pc/hardware/interrupt_vectors.h"
+#include "pc/hardware/speaker.h"
+#include "pc/hardware/vga.h"
+#include "pc/host/display.h"
+#include "pc/script/input_script.h"
 
 namespace pc {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/files/printable.h"
+#include "pc/hardware/scan_codes.h"
+#include "pc/host/screenshot.h"
 #include "pc/machine.h"
-#include "pc/printable.h"
-#include "pc/scan_codes.h"
-#include "pc/screenshot.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "pc/input_script.h"
+#include "pc/script/input_script.h"
 
 namespace pc {
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "pc/config.h"
-#include "pc/dos_session.h"
-#include "pc/host_file.h"
-#include "pc/printable.h"
+#include "pc/dos/dos_session.h"
+#include "pc/files/host_file.h"
+#include "pc/files/printable.h"
 #include "runner/batch_expand.h"
 #include "runner/batch_signals.h"
 #include "runner/batch_text.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos_drives.h"
+#include "pc/dos/dos_drives.h"
 #include "runner/dos_environment.h"
 
 namespace runner {

@@ -1,6 +1,6 @@
 #include "runner/batch_text.h"
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 
 namespace runner {
 

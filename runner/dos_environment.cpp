@@ -1,6 +1,6 @@
 #include "runner/dos_environment.h"
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 
 namespace runner {
 

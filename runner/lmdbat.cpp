@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "pc/config.h"
-#include "pc/dos_session.h"
-#include "pc/printable.h"
-#include "pc/working_directory.h"
+#include "pc/dos/dos_session.h"
+#include "pc/files/printable.h"
+#include "pc/files/working_directory.h"
 #include "runner/batch_runner.h"
 #include "runner/batch_signals.h"
 #include "runner/session_file.h"

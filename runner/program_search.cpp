@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "pc/host_dir.h"
-#include "pc/host_listing.h"
+#include "pc/dos/host_dir.h"
+#include "pc/dos/host_listing.h"
 
 namespace runner {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos_drives.h"
+#include "pc/dos/dos_drives.h"
 
 namespace runner {
 

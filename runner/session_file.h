@@ -1,5 +1,5 @@
 #pragma once
-// The runner's DOS session file (see pc/dos_session.h), made for one batch run and named
+// The runner's DOS session file (see pc/dos/dos_session.h), made for one batch run and named
 // to the programs in LMD_SESSION. It lies in a directory of its own that only this user
 // may enter, since the programs write it through a temporary file beside it; both are
 // removed when the run ends, also when a signal ends it.

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/host_file_writer.h"
+#include "pc/files/host_file_writer.h"
 
 namespace setup {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_session.h"
+#include "pc/dos/dos_session.h"
 #include "runner/batch_expand.h"
 #include "runner/batch_runner.h"
 #include "runner/batch_text.h"

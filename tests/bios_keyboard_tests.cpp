@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_names.h"
+#include "pc/hardware/scan_codes.h"
 #include "pc/machine.h"
-#include "pc/scan_codes.h"
+#include "pc/script/key_names.h"
 #include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"

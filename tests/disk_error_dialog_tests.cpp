@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialog_events.h"
-#include "pc/critical_error.h"
+#include "pc/dos/critical_error.h"
 #include "screen_region.h"
 #include "shell/app/critical_error.h"
 #include "shell/app/disk_error_dialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/critical_error.h"
+#include "pc/dos/critical_error.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"

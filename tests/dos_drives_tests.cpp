@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"

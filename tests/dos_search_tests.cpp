@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_file_time.h"
-#include "pc/dos_mask.h"
-#include "pc/dos_search.h"
+#include "pc/dos/dos_file_time.h"
+#include "pc/dos/dos_mask.h"
+#include "pc/dos/dos_search.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_session.h"
-#include "pc/input_script.h"
+#include "pc/dos/dos_session.h"
+#include "pc/files/printable.h"
 #include "pc/machine.h"
-#include "pc/printable.h"
+#include "pc/script/input_script.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"
 

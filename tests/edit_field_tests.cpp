@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "pc/input_script.h"
 #include "pc/machine.h"
+#include "pc/script/input_script.h"
 #include "png_reader.h"
 #include "shell/app/lifecycle.h"
 #include "shell/input/event_queue.h"

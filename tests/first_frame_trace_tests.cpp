@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/first_frame_trace.h"
+#include "pc/host/first_frame_trace.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // driver's arrow on top, and the rows an update reports as changed.
 #include <gtest/gtest.h>
 
-#include "pc/frame_image.h"
-#include "pc/pointer_arrow.h"
+#include "pc/bios/pointer_arrow.h"
+#include "pc/host/frame_image.h"
 
 namespace {
 

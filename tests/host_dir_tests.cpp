@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host_dir.h"
+#include "pc/dos/host_dir.h"
 #include "tests/dos_host_tree.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "immutable_directory.h"
-#include "pc/host_file_writer.h"
+#include "pc/files/host_file_writer.h"
 #include "temp_drive.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host_dir.h"
-#include "pc/host_listing.h"
+#include "pc/dos/host_dir.h"
+#include "pc/dos/host_listing.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 #include "tests/dos_host_tree.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/input_script.h"
+#include "pc/hardware/scan_codes.h"
 #include "pc/machine.h"
-#include "pc/scan_codes.h"
+#include "pc/script/input_script.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/platform/bios.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_names.h"
+#include "pc/hardware/scan_codes.h"
 #include "pc/machine.h"
-#include "pc/scan_codes.h"
+#include "pc/script/key_names.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/key_codes.h"
 #include "shell/input/keyboard_hooks.h"

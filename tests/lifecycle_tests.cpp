@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "pc/hardware/scan_codes.h"
 #include "pc/machine.h"
-#include "pc/scan_codes.h"
 #include "shell/app/browsing.h"
 #include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"

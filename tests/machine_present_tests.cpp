@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/display.h"
-#include "pc/interrupt_signal.h"
+#include "pc/host/display.h"
+#include "pc/host/interrupt_signal.h"
 #include "pc/machine.h"
 
 namespace {

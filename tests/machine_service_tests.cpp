@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#include "pc/interrupt_signal.h"
+#include "pc/host/interrupt_signal.h"
 #include "pc/machine.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"

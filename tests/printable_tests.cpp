@@ -12,10 +12,10 @@
 
 #include "child_process.h"
 #include "pc/config.h"
-#include "pc/dos_session.h"
-#include "pc/drive_config.h"
-#include "pc/input_script.h"
-#include "pc/printable.h"
+#include "pc/dos/dos_session.h"
+#include "pc/dos/drive_config.h"
+#include "pc/files/printable.h"
+#include "pc/script/input_script.h"
 #include "temp_drive.h"
 
 namespace {

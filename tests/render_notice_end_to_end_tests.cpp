@@ -11,7 +11,7 @@
 
 #include "chain_tree.h"
 #include "child_process.h"
-#include "pc/dos_session.h"
+#include "pc/dos/dos_session.h"
 #include "png_reader.h"
 #include "screen_text.h"
 #include "shell_run.h"

@@ -15,7 +15,7 @@
 
 #include "adapter/render_record.h"
 #include "child_process.h"
-#include "pc/dos_session.h"
+#include "pc/dos/dos_session.h"
 #include "temp_drive.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/vga.h"
+#include "pc/hardware/vga.h"
 
 namespace browse_test {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/screenshot.h"
+#include "pc/host/screenshot.h"
 #include "tests/graphics_fixture.h"
 #include "tests/png_reader.h"
 

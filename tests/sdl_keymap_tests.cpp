@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_names.h"
+#include "pc/host/sdl/sdl_keymap.h"
 #include "pc/machine.h"
-#include "pc/sdl_keymap.h"
+#include "pc/script/key_names.h"
 #include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_session.h"
+#include "pc/dos/dos_session.h"
 #include "pc/machine.h"
 #include "png_reader.h"
 #include "shell/platform/graphics.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/key_names.h"
+#include "pc/hardware/scan_codes.h"
 #include "pc/machine.h"
-#include "pc/scan_codes.h"
+#include "pc/script/key_names.h"
 #include "shell/app/browsing.h"
 #include "shell/app/directory_table.h"
 #include "shell/app/event_loop.h"

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/input_script.h"
-#include "pc/key_names.h"
+#include "pc/hardware/scan_codes.h"
 #include "pc/machine.h"
-#include "pc/scan_codes.h"
+#include "pc/script/input_script.h"
+#include "pc/script/key_names.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"

@@ -16,7 +16,7 @@
 #include "adapter/strip_assembly.h"
 #include "adapter/strip_plan.h"
 #include "adapter/tga_image.h"
-#include "pc/printable.h"
+#include "pc/files/printable.h"
 #include "temp_drive.h"
 
 namespace {

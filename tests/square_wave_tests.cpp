@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pc/square_wave.h"
+#include "pc/hardware/square_wave.h"
 
 namespace {
 

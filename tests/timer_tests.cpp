@@ -1,7 +1,7 @@
 // The BIOS tick count: its rate, its wrap at midnight, and virtual time.
 #include <gtest/gtest.h>
 
-#include "pc/timer.h"
+#include "pc/bios/timer.h"
 
 namespace {
 

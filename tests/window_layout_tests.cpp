@@ -2,7 +2,7 @@
 // pixel shows.
 #include <gtest/gtest.h>
 
-#include "pc/window_layout.h"
+#include "pc/host/window_layout.h"
 
 namespace {
 

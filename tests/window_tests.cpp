@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "pc/pointer_arrow.h"
-#include "pc/square_wave.h"
+#include "pc/bios/pointer_arrow.h"
+#include "pc/hardware/square_wave.h"
 #include "png_reader.h"
 
 namespace {

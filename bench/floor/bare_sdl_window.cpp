@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "pc/first_frame_trace.h"
+#include "pc/host/first_frame_trace.h"
 
 int main(int, char**) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -2,7 +2,7 @@
 // The PC BIOS services, the speaker and the mouse driver under their platform names.
 #include <cstdint>
 
-#include "pc/mouse_driver.h"
+#include "pc/bios/mouse_driver.h"
 
 namespace lmd {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "pc/interrupt_vectors.h"
+#include "pc/hardware/interrupt_vectors.h"
 
 namespace lmd {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "pc/host_file.h"
-#include "pc/host_file_writer.h"
+#include "pc/files/host_file.h"
+#include "pc/files/host_file_writer.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/vga.h"
+#include "pc/hardware/vga.h"
 #include "shell/platform/graphics.h"
 
 namespace lmd::gfx {

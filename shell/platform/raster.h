@@ -3,7 +3,7 @@
 // accepted; loops only ever run over the visible part or one 16-bit span.
 #include <cstdint>
 
-#include "pc/vga.h"
+#include "pc/hardware/vga.h"
 
 namespace lmd::raster {
 

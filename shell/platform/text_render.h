@@ -4,7 +4,7 @@
 // frame maps text space onto the screen.
 #include <cstdint>
 
-#include "pc/vga.h"
+#include "pc/hardware/vga.h"
 
 namespace lmd::gfx {
 

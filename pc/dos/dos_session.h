@@ -1,0 +1,94 @@
+#pragma once
+// The DOS session: DOS keeps the current drive and each drive's current directory after
+// a program ends, Linux does not hand a child's working directory back. So the batch
+// runner names a state file in LMD_SESSION (SESSION_VARIABLE); a DOS program loads it at
+// start and saves it at exit, and the runner starts a host program in the host directory
+// of the DOS current directory.
+//
+// The file is text, one item a line, each line ended by "\n" (a "\r" before it is taken
+// too):
+//
+//   LMD-SESSION 1
+//   current=C
+//   scripts=1
+//   C=\SCENES\CHESS
+//   D=\POV
+//
+// The first line is exactly the header. "current=X" names the current drive, once.
+// "X=\DIR\SUB" gives drive X:'s current directory as an absolute DOS path without its
+// drive, at most 64 characters after the backslash ("X=\" for the root); a drive without
+// a line starts at its root. "scripts=N", at most once, counts the scripts of a list in
+// LMD_INPUT that the programs of this session have played (none: 0).
+//
+// How the last render ended, as the POV-Ray adapter records it, each at most once:
+//
+//   render-end=failed         ok, failed or interrupted (Ctrl-C)
+//   render-code=1             the adapter's exit code
+//   render-scene=BAD.POV      the scene the option file named
+//   render-reason=File 'BAD.POV' line 1: Parse Error: Cannot open include file x.inc.
+//
+// A render-end line makes the record; the others belong to it. A scene or reason is any
+// text up to its line's end; a longer one than RENDER_TEXT_MAX is cut there. Empty lines
+// are passed over; anything else makes the whole file malformed, and a malformed file
+// changes nothing.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/dos_drives.h"
+
+namespace pc {
+
+inline constexpr const char* SESSION_HEADER = "LMD-SESSION 1";
+
+inline constexpr size_t RENDER_TEXT_MAX = 255;
+
+enum class RenderEnd { ok, failed, interrupted };
+
+struct RenderRecord {
+  RenderEnd end = RenderEnd::ok;
+  uint32_t code = 0;
+  std::string scene;
+  std::string reason;
+  bool operator==(const RenderRecord&) const = default;
+};
+
+struct DosSession {
+  int current_drive = 2;
+  std::array<std::optional<std::string>, DRIVE_COUNT> directories;  // "\DIR\SUB"
+  uint32_t scripts_played = 0;
+  std::optional<RenderRecord> last_render;
+};
+
+bool parse_dos_session(std::string_view text, DosSession& session, std::string& error);
+std::string format_dos_session(const DosSession& session);
+
+// The state of `drives` (every drive present), and the other way round. Applying makes
+// the session's drive current if it is present (else fails and changes nothing); a
+// directory that is gone leaves its drive at the root, with a note.
+DosSession capture_dos_session(const DosDrives& drives);
+bool apply_dos_session(const DosSession& session, DosDrives& drives,
+                       std::vector<std::string>& notes, std::string& error);
+
+// Reads and parses `file`.
+bool read_dos_session(const std::string& file, DosSession& session, std::string& error);
+// Reads and applies `file`; a missing, unreadable or malformed one changes nothing.
+bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<std::string>& notes,
+                      std::string& error);
+// Writes a temporary file beside `file` and renames it over `file`, so that a crash
+// leaves the old session or the new one, never half of one.
+bool write_dos_session(const std::string& file, const DosSession& session, std::string& error);
+// Writes the state of `drives`, keeping the count of played scripts and the last render
+// that `file` holds.
+bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error);
+
+// What a DOS program finds at start: the drive and directory of `start_dir` (empty: the
+// working directory), unless `session_file` is named; then the session's, where it can be
+// read. Each line of `notes` is one for standard error.
+void start_dos_drives(DosDrives& drives, const std::string& start_dir,
+                      const std::string& session_file, std::vector<std::string>& notes);
+
+}  // namespace pc

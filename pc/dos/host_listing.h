@@ -1,0 +1,58 @@
+#pragma once
+// One listing of a host directory that several searches and name lookups share: read
+// once, in byte order, each entry looked at (stat) at most once and only when an answer
+// needs more than readdir told. A file made or changed after the listing may show or not,
+// as with any listing; whoever keeps one drops it when that matters.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/host_dir.h"
+
+namespace pc {
+
+class HostListing {
+ public:
+  explicit HostListing(const std::string& dir);
+  HostListing(const HostListing&) = delete;
+  HostListing& operator=(const HostListing&) = delete;
+
+  // False if the directory cannot be read.
+  bool ok() const { return listed_; }
+  const std::string& dir() const { return dir_; }
+  // The names without "." and "..", in byte order.
+  size_t size() const { return names_.size(); }
+  const std::string& name(size_t index) const { return names_[index].name; }
+  // What readdir told of the entry's kind (Any where only a stat can say).
+  HostKind listed_kind(size_t index) const { return names_[index].kind; }
+
+  // What the entry is (links followed), looked at once; null if it cannot be looked at.
+  const HostEntry* entry(size_t index);
+  // "." or ".." of this directory, looked at once; null if it cannot be.
+  const HostEntry* dot_entry(std::string_view dot);
+  // The entry is there and of `kind`: readdir's word where it tells, else a stat.
+  bool of_kind(size_t index, HostKind kind);
+
+  // find_host_name's answer, from this listing.
+  std::optional<std::string> find(std::string_view name, HostKind kind);
+
+ private:
+  struct Looked {
+    bool done = false;
+    bool ok = false;
+    HostEntry entry;
+  };
+  const HostEntry* look(Looked& looked, const std::string& name);
+
+  std::string dir_;
+  HostDirectory host_;
+  bool listed_ = false;
+  bool searchable_ = false;  // entries can be looked at (the directory's x bit)
+  std::vector<HostListed> names_;
+  std::vector<Looked> looked_;
+  Looked dots_[2];
+};
+
+}  // namespace pc

@@ -1,0 +1,331 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pc/host/first_frame_trace.h"
+#include "pc/host/frame_image.h"
+#include "pc/host/host_leak_scope.h"
+#include "pc/host/sdl/sdl_audio.h"
+#include "pc/host/sdl/sdl_display_loss.h"
+#include "pc/host/sdl/sdl_input.h"
+#include "pc/host/sdl/sdl_window.h"
+#include "pc/host/window_layout.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int DEFAULT_REFRESH_HZ = 60;
+// What a 2x window needs besides its 1280x960: a title bar. Side borders are a pixel or
+// two, or none, and window managers keep such a window on the screen.
+constexpr int TITLE_BAR_ROOM = 32;
+constexpr int CONNECT_ATTEMPTS = 5;
+constexpr Uint32 CONNECT_RETRY_MS = 20;
+
+struct SdlDeleter {
+  void operator()(SDL_Window* window) const {
+    HostLeakScope host;
+    SDL_DestroyWindow(window);
+  }
+};
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+// The displays a window can go to. SDL would otherwise fall back to its offscreen driver
+// where there is none, and the program would run on unseen; probing Wayland without a
+// compositor prints complaints. SDL_VIDEODRIVER in the environment still decides.
+const char* video_drivers() {
+  return std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm";
+}
+
+std::string no_display_reason() {
+  if (std::getenv("SDL_VIDEODRIVER")) return std::string("SDL: ") + SDL_GetError();
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if (x_display && *x_display)
+    return std::string("the X display '") + x_display + "' does not answer";
+  if (wayland_display && *wayland_display)
+    return std::string("the Wayland display '") + wayland_display + "' does not answer";
+  return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+// SDL's video for the window's life; SDL itself goes when nothing of it is left in use.
+class SdlLibrary {
+ public:
+  SdlLibrary() {
+    // The machine turns SIGINT into INT 23h itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The click that brings the window to the front also reaches the program.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A 640x480 picture needs no GPU: the window's own framebuffer starts in a few
+    // milliseconds, where creating an OpenGL context alone can take 90 (Mesa's llvmpipe).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
+    HostLeakScope host;
+    // An X server whose queue of new connections is full refuses at once (EAGAIN) and
+    // takes the same connection a moment later.
+    const char* x_display = std::getenv("DISPLAY");
+    int attempts = x_display && *x_display ? CONNECT_ATTEMPTS : 1;
+    for (int attempt = 0; attempt < attempts && !ok_; ++attempt) {
+      if (attempt > 0) SDL_Delay(CONNECT_RETRY_MS);
+      ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+  }
+  ~SdlLibrary() {
+    if (abandoned_) return;
+    HostLeakScope host;
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+  bool ok() const { return ok_; }
+  // The display went away: SDL must not be shut down over it.
+  void abandon() {
+    ok_ = false;
+    abandoned_ = true;
+  }
+
+ private:
+  bool ok_ = false;
+  bool abandoned_ = false;
+};
+
+int choose_scale(int requested) {
+  if (requested > 0) return requested;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  bool room_for_two =
+      usable.w >= 2 * SCREEN_WIDTH && usable.h >= 2 * SCREEN_HEIGHT + TITLE_BAR_ROOM;
+  return room_for_two ? 2 : 1;
+}
+
+const char* program_name() {
+  return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
+}
+
+// The window's own framebuffer (SDL's window surface) holds the picture, scaled by whole
+// numbers. A present writes the rows that changed into it and hands only those to the
+// window system: on X11 one XShmPutImage of that band, not of the whole window.
+class SdlDisplay final : public Display {
+ public:
+  SdlDisplay(int scale, const Speaker& speaker, std::string& error);
+  ~SdlDisplay() override;
+
+  void present(const Vga& vga, const PointerState& pointer) override;
+  void poll_input(HostInput& input) override;
+  void wait_input(uint64_t timeout_us) override;
+  uint64_t refresh_interval_us() const override { return refresh_us_; }
+
+ private:
+  bool open_window(int scale, std::string& error);
+  void show(RowRange rows);
+  void copy_rows(SDL_Surface& surface, RowRange rows);
+  void window_event(const SDL_WindowEvent& window, HostInput& input);
+  bool display_lost() const { return lost_ || (loss_ && !loss_->lost().empty()); }
+  bool end_if_lost(HostInput& input);
+
+  SdlLibrary library_;  // first, so that SDL goes last
+  SdlPtr<SDL_Window> window_;
+  std::unique_ptr<DisplayLossGuard> loss_;
+  std::unique_ptr<SdlAudio> audio_;
+  FrameImage image_;
+  WindowLayout layout_;
+  int surface_width_ = 0, surface_height_ = 0;
+  std::vector<uint32_t> line_;  // one screen row scaled up
+  bool have_frame_ = false;
+  bool repaint_all_ = true;  // the window lost its picture (exposed, resized, new surface)
+  bool lost_ = false;
+  SdlInput input_;
+  uint64_t refresh_us_ = 1000000 / DEFAULT_REFRESH_HZ;
+  FirstFrameTrace trace_;
+};
+
+SdlDisplay::SdlDisplay(int scale, const Speaker& speaker, std::string& error) {
+  if (!library_.ok()) {
+    error = no_display_reason();
+    return;
+  }
+  if (!open_window(choose_scale(scale), error)) return;
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StopTextInput();
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_us_ = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+  audio_ = std::make_unique<SdlAudio>(speaker);
+}
+
+SdlDisplay::~SdlDisplay() {
+  if (!lost_) return;
+  // Nothing of a lost display can be torn down: SDL would talk to a dead connection.
+  (void)window_.release();
+  library_.abandon();
+}
+
+bool SdlDisplay::open_window(int scale, std::string& error) {
+  HostLeakScope host;
+  window_.reset(SDL_CreateWindow("LUMIDESK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
+                                 SDL_WINDOW_RESIZABLE));
+  if (!window_) {
+    error = std::string("SDL cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!SDL_GetWindowSurface(window_.get())) {
+    error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  loss_ = std::make_unique<DisplayLossGuard>(window_.get());
+  return true;
+}
+
+void SdlDisplay::copy_rows(SDL_Surface& surface, RowRange rows) {
+  const int scale = layout_.scale;
+  const int width = std::min(SCREEN_WIDTH * scale, surface.w - layout_.left);
+  line_.resize(static_cast<size_t>(SCREEN_WIDTH) * scale);
+  const bool same_format = surface.format->format == SDL_PIXELFORMAT_RGB888 ||
+                           surface.format->format == SDL_PIXELFORMAT_ARGB8888;
+  for (int y = rows.first; y < rows.last; ++y) {
+    const uint32_t* source = image_.row(y);
+    const uint32_t* line = source;
+    if (scale > 1) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x)
+        std::fill_n(line_.data() + static_cast<size_t>(x) * scale, scale, source[x]);
+      line = line_.data();
+    }
+    for (int copy = 0; copy < scale; ++copy) {
+      int window_y = layout_.top + y * scale + copy;
+      if (window_y >= surface.h) return;
+      auto* out = static_cast<uint8_t*>(surface.pixels) +
+                  static_cast<size_t>(window_y) * surface.pitch +
+                  static_cast<size_t>(layout_.left) * surface.format->BytesPerPixel;
+      if (same_format)
+        std::memcpy(out, line, static_cast<size_t>(width) * sizeof(uint32_t));
+      else
+        SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, line, width * 4, surface.format->format,
+                          out, surface.pitch);
+    }
+  }
+}
+
+void SdlDisplay::show(RowRange rows) {
+  if (display_lost()) return;
+  HostLeakScope host;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (!surface) return;
+  if (surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    layout_ = fit_screen(surface->w, surface->h);
+    input_.set_layout(layout_);
+    repaint_all_ = true;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (repaint_all_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    copy_rows(*surface, {0, SCREEN_HEIGHT});
+  } else {
+    copy_rows(*surface, rows);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (repaint_all_) {
+    SDL_UpdateWindowSurface(window_.get());
+    repaint_all_ = false;
+  } else if (!rows.empty()) {
+    SDL_Rect band{layout_.left, layout_.top + rows.first * layout_.scale,
+                  std::min(SCREEN_WIDTH * layout_.scale, surface->w - layout_.left),
+                  (rows.last - rows.first) * layout_.scale};
+    SDL_UpdateWindowSurfaceRects(window_.get(), &band, 1);
+  }
+}
+
+void SdlDisplay::present(const Vga& vga, const PointerState& pointer) {
+  RowRange rows = image_.update(vga, pointer);
+  have_frame_ = true;
+  show(rows);
+  trace_.presented();
+}
+
+bool SdlDisplay::end_if_lost(HostInput& input) {
+  if (!display_lost()) return false;
+  if (!lost_) {
+    lost_ = true;
+    std::string why = loss_->lost();
+    std::fprintf(stderr, "%s: %s; ending as when the window is closed\n", program_name(),
+                 why.c_str());
+  }
+  input.close_requested();
+  return true;
+}
+
+void SdlDisplay::poll_input(HostInput& input) {
+  if (end_if_lost(input)) return;
+  audio_->follow_speaker();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (input_.handle(event, input)) continue;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        window_event(event.window, input);
+        break;
+      case SDL_SYSWMEVENT:
+        loss_->note_event(event);
+        break;
+      case SDL_QUIT:
+        input_.flush(input);
+        if (loss_->quit_was_loss() && end_if_lost(input)) return;
+        input.close_requested();
+        return;
+      default:
+        break;
+    }
+    if (end_if_lost(input)) return;
+  }
+  input_.flush(input);
+  end_if_lost(input);
+}
+
+void SdlDisplay::wait_input(uint64_t timeout_us) {
+  if (display_lost()) return;
+  // Round up: a wait cut to 0 ms would spin until the deadline.
+  int timeout_ms = static_cast<int>(std::min<uint64_t>((timeout_us + 999) / 1000, INT_MAX));
+  if (timeout_ms > 0) SDL_WaitEventTimeout(nullptr, timeout_ms);
+}
+
+void SdlDisplay::window_event(const SDL_WindowEvent& window, HostInput& input) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      repaint_all_ = true;
+      if (have_frame_) show({});
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input_.release_held_keys(input);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      input.close_requested();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> create_sdl_window(int scale, const Speaker& speaker, std::string& error) {
+  error.clear();
+  auto display = std::make_unique<SdlDisplay>(scale, speaker, error);
+  if (!error.empty()) return nullptr;
+  return display;
+}
+
+}  // namespace pc
