@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "pc/config.h"
 #include "pc/dos/dos_drives.h"
+#include "pc/dos/drive_config.h"
 #include "pc/files/working_directory.h"
 
 namespace adapter {
@@ -45,12 +45,11 @@ class DriveLookup {
   }
 
  private:
+  // Warnings are dropped: lmdbat, which starts the adapter, reads the same variables and
+  // tells them.
   static pc::DriveConfig drive_config() {
-    pc::Environment variables;
-    for (auto& [name, value] : pc::process_environment())
-      if (name == "LMD_DRIVES" || name == "LMD_FLOPPIES") variables.emplace_back(name, value);
-    pc::ConfigProblems problems;
-    return pc::read_machine_config(variables, problems).drives;
+    std::vector<std::string> warnings;
+    return pc::read_drive_config(pc::process_environment(), warnings);
   }
 
   pc::InterruptVectors vectors_;

@@ -5,7 +5,7 @@
 
 #include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
-#include "pc/config.h"
+#include "pc/dos/dos_session.h"
 
 namespace adapter {
 

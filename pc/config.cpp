@@ -3,39 +3,17 @@
 #include <algorithm>
 #include <charconv>
 
+#include "pc/dos/dos_session.h"
 #include "pc/files/host_file.h"
 #include "pc/files/printable.h"
 
-extern char** environ;
-
 namespace pc {
-
-namespace {
-
-const std::string* find(const Environment& env, std::string_view name) {
-  for (const auto& [key, value] : env)
-    if (key == name) return &value;
-  return nullptr;
-}
-
-}  // namespace
-
-Environment process_environment() {
-  Environment env;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    std::string_view text(*entry);
-    size_t equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
-    env.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-  }
-  return env;
-}
 
 MachineConfig read_machine_config(const Environment& env, ConfigProblems& problems) {
   MachineConfig config;
   auto warn = [&](const std::string& line) { problems.warnings.push_back(line); };
 
-  if (const std::string* video = find(env, "LMD_VIDEO")) {
+  if (const std::string* video = find_variable(env, "LMD_VIDEO")) {
     if (*video == "headless") {
       config.video = VideoMode::Headless;
       config.video_set = true;
@@ -47,7 +25,7 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
     }
   }
 
-  if (const std::string* scale = find(env, "LMD_SCALE"); scale && !scale->empty()) {
+  if (const std::string* scale = find_variable(env, "LMD_SCALE"); scale && !scale->empty()) {
     int value = 0;
     auto [end, error] = std::from_chars(scale->data(), scale->data() + scale->size(), value);
     if (error != std::errc{} || end != scale->data() + scale->size() || value < 1 || value > 8)
@@ -57,26 +35,9 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
       config.scale = value;
   }
 
-  if (const std::string* drives = find(env, "LMD_DRIVES"); drives && !drives->empty()) {
-    std::string error;
-    if (!parse_drive_list(*drives, config.drives.mappings, error))
-      warn("LMD_DRIVES: " + error + "; using C=/");
-  }
+  config.drives = read_drive_config(env, problems.warnings);
 
-  if (const std::string* floppies = find(env, "LMD_FLOPPIES"); floppies && !floppies->empty()) {
-    if (*floppies == "1" || *floppies == "2")
-      config.drives.floppies = (*floppies)[0] - '0';
-    else
-      warn("LMD_FLOPPIES='" + printable(*floppies) + "' is neither 1 nor 2; using 1");
-  }
-
-  if (config.drives.floppies == 1)
-    for (const DriveMapping& mapping : config.drives.mappings)
-      if (mapping.letter == 'B')
-        warn("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" +
-             printable(mapping.host_dir) + " is not used (set LMD_FLOPPIES=2)");
-
-  if (const std::string* mouse = find(env, "LMD_MOUSE"); mouse && !mouse->empty()) {
+  if (const std::string* mouse = find_variable(env, "LMD_MOUSE"); mouse && !mouse->empty()) {
     if (*mouse == "none")
       config.mouse_installed = false;
     else if (*mouse != "present")
@@ -84,9 +45,10 @@ MachineConfig read_machine_config(const Environment& env, ConfigProblems& proble
            "' is neither 'none' nor 'present'; a mouse is present");
   }
 
-  if (const std::string* session = find(env, SESSION_VARIABLE)) config.session_file = *session;
+  if (const std::string* session = find_variable(env, SESSION_VARIABLE))
+    config.session_file = *session;
 
-  if (const std::string* input = find(env, "LMD_INPUT"); input && !input->empty()) {
+  if (const std::string* input = find_variable(env, "LMD_INPUT"); input && !input->empty()) {
     std::vector<std::string> paths;
     for (size_t start = 0; start <= input->size();) {
       size_t end = std::min(input->find(';', start), input->size());

@@ -6,6 +6,7 @@
 
 #include "pc/bios/timer.h"
 #include "pc/dos/drive_config.h"
+#include "pc/files/environment.h"
 #include "pc/script/input_script.h"
 
 namespace pc {
@@ -35,12 +36,8 @@ struct ConfigProblems {
   std::string fatal;                  // non-empty: the run must end with exit code 2
 };
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
 // Reads LMD_VIDEO, LMD_SCALE, LMD_INPUT, LMD_DRIVES, LMD_FLOPPIES, LMD_MOUSE, LMD_SESSION.
+// LMD_DRIVES and LMD_FLOPPIES through read_drive_config.
 MachineConfig read_machine_config(const Environment& env, ConfigProblems& problems);
-Environment process_environment();
-
-inline constexpr const char* SESSION_VARIABLE = "LMD_SESSION";
 
 }  // namespace pc

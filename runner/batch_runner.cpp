@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/config.h"
 #include "pc/dos/dos_session.h"
 #include "pc/files/host_file.h"
 #include "pc/files/printable.h"

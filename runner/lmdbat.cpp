@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "pc/config.h"
 #include "pc/dos/dos_session.h"
+#include "pc/dos/drive_config.h"
 #include "pc/files/printable.h"
 #include "pc/files/working_directory.h"
 #include "runner/batch_runner.h"
@@ -39,13 +39,10 @@ void critical_error_interrupt() {
 }
 
 pc::DriveConfig drive_config() {
-  pc::Environment drive_variables;
-  for (auto& [name, value] : pc::process_environment())
-    if (name == "LMD_DRIVES" || name == "LMD_FLOPPIES") drive_variables.emplace_back(name, value);
-  pc::ConfigProblems problems;
-  pc::MachineConfig config = pc::read_machine_config(drive_variables, problems);
-  for (const std::string& warning : problems.warnings) warn(warning);
-  return config.drives;
+  std::vector<std::string> warnings;
+  pc::DriveConfig drives = pc::read_drive_config(pc::process_environment(), warnings);
+  for (const std::string& warning : warnings) warn(warning);
+  return drives;
 }
 
 int run_batch(const std::vector<std::string>& arguments) {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "pc/config.h"
 #include "pc/dos/dos_path.h"
 #include "pc/files/host_file.h"
 #include "pc/files/host_file_writer.h"

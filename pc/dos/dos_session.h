@@ -42,6 +42,8 @@
 
 namespace pc {
 
+// The environment variable by which the batch runner names the state file.
+inline constexpr const char* SESSION_VARIABLE = "LMD_SESSION";
 inline constexpr const char* SESSION_HEADER = "LMD-SESSION 1";
 
 inline constexpr size_t RENDER_TEXT_MAX = 255;

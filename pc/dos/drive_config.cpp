@@ -41,4 +41,28 @@ bool parse_drive_list(std::string_view text, std::vector<DriveMapping>& mappings
   return true;
 }
 
+DriveConfig read_drive_config(const Environment& env, std::vector<std::string>& warnings) {
+  DriveConfig config;
+  if (const std::string* drives = find_variable(env, "LMD_DRIVES"); drives && !drives->empty()) {
+    std::string error;
+    if (!parse_drive_list(*drives, config.mappings, error))
+      warnings.push_back("LMD_DRIVES: " + error + "; using C=/");
+  }
+
+  if (const std::string* floppies = find_variable(env, "LMD_FLOPPIES");
+      floppies && !floppies->empty()) {
+    if (*floppies == "1" || *floppies == "2")
+      config.floppies = (*floppies)[0] - '0';
+    else
+      warnings.push_back("LMD_FLOPPIES='" + printable(*floppies) + "' is neither 1 nor 2; using 1");
+  }
+
+  if (config.floppies == 1)
+    for (const DriveMapping& mapping : config.mappings)
+      if (mapping.letter == 'B')
+        warnings.push_back("LMD_DRIVES: with one floppy drive B: is a second name of A:; B=" +
+                           printable(mapping.host_dir) + " is not used (set LMD_FLOPPIES=2)");
+  return config;
+}
+
 }  // namespace pc
