@@ -76,8 +76,12 @@ class Machine final : public HostInput {
 
   // Virtual time: let `us` pass, with the typematic repeats of a held key on the way.
   void advance_time_us(uint64_t us);
+  // A physical key goes down or up: its scan codes (the extended prefix first) reach the
+  // keyboard as they would from the host. Scripts press their keys here.
+  void deliver_key(PhysicalKey key, bool down);
   // A key held down by a script repeats as the keyboard's typematic would.
   void hold_key(std::optional<PhysicalKey> key);
+  const std::optional<PhysicalKey>& held_key() const { return held_key_; }
 
   uint8_t read_port(uint16_t port) const;
   // What the program wants done when the user closes the window (default: exit 0).
@@ -109,7 +113,6 @@ class Machine final : public HostInput {
   static void note_interrupt_signal();
 
  private:
-  void deliver_key(PhysicalKey key, bool down);
   bool frame_unpresented();
   void present_if_due();
   // How long until a changed frame may be presented; UINT64_MAX when none waits.
@@ -146,8 +149,6 @@ class Machine final : public HostInput {
   bool shut_down_ = false;
   bool scripts_used_up_ = false;
   std::optional<RenderRecord> last_render_;
-
-  friend class ScriptPlayer;
 };
 
 // The machine the program runs on. On first use without one it boots from the process

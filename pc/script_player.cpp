@@ -30,11 +30,6 @@ bool is_modifier(PhysicalKey key) {
 
 }  // namespace
 
-void ScriptPlayer::press_key(Machine& machine, PhysicalKey key, bool down) {
-  if (key.extended) machine.scan_code(make::EXTENDED_PREFIX);
-  machine.scan_code(down ? key.make : static_cast<uint8_t>(key.make | make::RELEASE));
-}
-
 bool ScriptPlayer::deliver_next(Machine& machine) {
   if (used_up()) return false;
   if (!run(machine, steps_[next_])) return true;
@@ -48,10 +43,10 @@ bool ScriptPlayer::type_some(Machine& machine, const ScriptStep& step) {
   for (; typed_ < end; ++typed_) {
     auto typed = key_for_character(step.text[typed_]);
     if (!typed) continue;  // the parser let no such character through
-    if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, true);
-    press_key(machine, typed->key, true);
-    press_key(machine, typed->key, false);
-    if (typed->shift) press_key(machine, LEFT_SHIFT_KEY, false);
+    if (typed->shift) machine.deliver_key(LEFT_SHIFT_KEY, true);
+    machine.deliver_key(typed->key, true);
+    machine.deliver_key(typed->key, false);
+    if (typed->shift) machine.deliver_key(LEFT_SHIFT_KEY, false);
   }
   return typed_ == step.text.size();
 }
@@ -59,19 +54,19 @@ bool ScriptPlayer::type_some(Machine& machine, const ScriptStep& step) {
 bool ScriptPlayer::run(Machine& machine, const ScriptStep& step) {
   switch (step.kind) {
     case StepKind::Key:
-      for (PhysicalKey modifier : step.modifiers) press_key(machine, modifier, true);
-      press_key(machine, step.key, true);
-      press_key(machine, step.key, false);
+      for (PhysicalKey modifier : step.modifiers) machine.deliver_key(modifier, true);
+      machine.deliver_key(step.key, true);
+      machine.deliver_key(step.key, false);
       for (auto it = step.modifiers.rbegin(); it != step.modifiers.rend(); ++it)
-        press_key(machine, *it, false);
+        machine.deliver_key(*it, false);
       break;
     case StepKind::Down:
-      press_key(machine, step.key, true);
+      machine.deliver_key(step.key, true);
       if (!is_modifier(step.key)) machine.hold_key(step.key);
       break;
     case StepKind::Up:
-      if (machine.held_key_ && *machine.held_key_ == step.key) machine.hold_key(std::nullopt);
-      press_key(machine, step.key, false);
+      if (machine.held_key() == step.key) machine.hold_key(std::nullopt);
+      machine.deliver_key(step.key, false);
       break;
     case StepKind::Type:
       return type_some(machine, step);

@@ -19,7 +19,6 @@ class ScriptPlayer {
   bool deliver_next(Machine& machine);
 
  private:
-  void press_key(Machine& machine, PhysicalKey key, bool down);
   // False while the step is not finished (a type step with more to type).
   bool run(Machine& machine, const ScriptStep& step);
   // The next characters of a type step; true when its text is all typed.
