@@ -83,6 +83,19 @@ TEST_F(BatchProgramsTest, AFloppyWithoutADiskIsNotReadyAndTheBatchGoesOn) {
       "Not ready reading drive A\nNot ready reading drive A\nBad command or file name\nC:\\\n");
 }
 
+// lmdbat reads only the drive settings: a bad one is told in one line and its default
+// taken, while the shell's own settings are left to the shell.
+TEST_F(BatchProgramsTest, ABadDriveSettingIsToldOnceAndTheShellsAreNot) {
+  BatchRun batch =
+      run("@echo off\r\necho ran\r\n", {"LMD_FLOPPIES=3", "LMD_SCALE=99", "LMD_MOUSE=maybe"});
+  EXPECT_TRUE(batch.outcome.exited(0)) << batch;
+  EXPECT_EQ(batch.output, "ran\n");
+  EXPECT_EQ(lines_in(batch.outcome.error_output), 1u) << batch;
+  EXPECT_NE(batch.outcome.error_output.find("LMD_FLOPPIES='3' is neither 1 nor 2; using 1"),
+            std::string::npos)
+      << batch;
+}
+
 // The shell's stand-in ends with the codes of CODES in turn; ending with 1 it has browsed
 // to C:\SCENES and written its option file there, as lmd does, through the DOS session.
 TEST_F(BatchProgramsTest, TheStartBatchLoopsUntilTheShellQuits) {
