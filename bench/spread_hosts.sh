@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Spread renders over three real separate hosts against a plain render on one of them:
 # each host a network namespace with its own sshd and home (a tmpfs over /root), pinned
-# to cores of its own (5 each by default), as tests/namespace_hosts.h makes them. Prints:
+# to cores of its own (5 each by default), as tests/support/namespace_hosts.h makes them. Prints:
 #   - chess2.pov at WxH (default 1280x960): the plain render on CORES cores against the
 #     spread render over the three hosts, and their ratio (target at most 0.45);
 #   - what one strip costs over ssh beyond a strip here (target at most 0.3 s);

@@ -15,7 +15,7 @@
 #include "runner/dos_environment.h"
 #include "runner/program_search.h"
 #include "runner/session_file.h"
-#include "tests/dos_host_tree.h"
+#include "tests/support/dos_host_tree.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch_programs_fixture.h"
+#include "tests/support/batch_programs_fixture.h"
 
 namespace {
 

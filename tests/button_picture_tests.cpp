@@ -14,7 +14,7 @@
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/picture_file.h"
-#include "temp_drive.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

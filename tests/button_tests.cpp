@@ -9,7 +9,7 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/fonts.h"
 #include "shell/widgets/button.h"
-#include "tests/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

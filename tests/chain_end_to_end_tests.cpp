@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "chain_tree.h"
-#include "child_process.h"
-#include "temp_drive.h"
+#include "tests/support/chain_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
-#include "png_reader.h"
 #include "shell/platform/graphics.h"
+#include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "screen_region.h"
 #include "shell/app/browsing.h"
 #include "shell/app/directory_table.h"
 #include "shell/platform/dos.h"
 #include "shell/widgets/list_box.h"
 #include "shell/widgets/text_field.h"
-#include "shell_machine.h"
+#include "tests/support/screen_region.h"
+#include "tests/support/shell_machine.h"
 
 namespace {
 

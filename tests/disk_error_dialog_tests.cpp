@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_events.h"
 #include "pc/dos/critical_error.h"
-#include "screen_region.h"
 #include "shell/app/critical_error.h"
 #include "shell/app/disk_error_dialog.h"
 #include "shell/app/lifecycle.h"
@@ -16,7 +14,9 @@
 #include "shell/input/key_codes.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
-#include "shell_machine.h"
+#include "tests/support/dialog_events.h"
+#include "tests/support/screen_region.h"
+#include "tests/support/shell_machine.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "child_process.h"
-#include "temp_drive.h"
-#include "x_client.h"
-#include "x_server.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
+#include "tests/support/x_client.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "pc/dos/critical_error.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
-#include "tests/dos_host_tree.h"
+#include "tests/support/dos_host_tree.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "pc/dos/dos_path.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
-#include "tests/dos_host_tree.h"
+#include "tests/support/dos_host_tree.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
-#include "screen_region.h"
 #include "shell/app/browsing.h"
 #include "shell/app/critical_error.h"
 #include "shell/app/directory_table.h"
@@ -19,7 +17,9 @@
 #include "shell/widgets/button.h"
 #include "shell/widgets/list_box.h"
 #include "shell/widgets/text_field.h"
-#include "shell_machine.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/screen_region.h"
+#include "tests/support/shell_machine.h"
 
 namespace {
 

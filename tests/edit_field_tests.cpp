@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics_fixture.h"
 #include "pc/machine.h"
 #include "pc/script/input_script.h"
-#include "png_reader.h"
 #include "shell/app/lifecycle.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/key_codes.h"
@@ -24,7 +22,9 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/edit_field.h"
-#include "temp_drive.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

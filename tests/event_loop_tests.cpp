@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "screen_text.h"
 #include "shell/app/critical_error.h"
 #include "shell/app/option_file.h"
 #include "shell/input/key_codes.h"
 #include "shell/widgets/name_shortening.h"
-#include "shell_fixture.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

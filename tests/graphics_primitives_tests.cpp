@@ -2,7 +2,7 @@
 #include <set>
 #include <utility>
 
-#include "tests/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

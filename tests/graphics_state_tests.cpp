@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "shell/platform/fonts.h"
-#include "tests/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

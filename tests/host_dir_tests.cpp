@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pc/dos/host_dir.h"
-#include "tests/dos_host_tree.h"
+#include "tests/support/dos_host_tree.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "immutable_directory.h"
 #include "pc/files/host_file_writer.h"
-#include "temp_drive.h"
+#include "tests/support/immutable_directory.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

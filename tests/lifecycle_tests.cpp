@@ -23,7 +23,7 @@
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
-#include "temp_drive.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "shell/input/key_codes.h"
 #include "shell/widgets/list_box.h"
-#include "tests/graphics_fixture.h"
-#include "tests/screen_text.h"
-#include "tests/widget_rect.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/widget_rect.h"
 
 namespace {
 

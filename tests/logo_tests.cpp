@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "temp_drive.h"
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics_fixture.h"
 #include "shell/app/main_screen.h"
 #include "shell/app/render_settings.h"
-#include "shell_fixture.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog_events.h"
-#include "png_reader.h"
-#include "screen_region.h"
 #include "shell/app/notice_dialog.h"
 #include "shell/app/press_latch.h"
 #include "shell/input/key_codes.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/text_field.h"
-#include "shell_machine.h"
+#include "tests/support/dialog_events.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/screen_region.h"
+#include "tests/support/shell_machine.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "shell/app/render_settings.h"
 #include "shell/app/text_copy.h"
 #include "shell/platform/dos.h"
-#include "temp_drive.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

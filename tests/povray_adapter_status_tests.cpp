@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

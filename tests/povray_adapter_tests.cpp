@@ -12,8 +12,8 @@
 
 #include "adapter/dos_names.h"
 #include "adapter/option_translation.h"
-#include "child_process.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "child_process.h"
-#include "temp_drive.h"
-#include "x_server.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "pc/config.h"
 #include "pc/dos/dos_session.h"
 #include "pc/dos/drive_config.h"
 #include "pc/files/printable.h"
 #include "pc/script/input_script.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/widgets/radio_group.h"
-#include "tests/graphics_fixture.h"
-#include "tests/widget_rect.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/widget_rect.h"
 
 namespace {
 

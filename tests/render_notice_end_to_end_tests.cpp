@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "chain_tree.h"
-#include "child_process.h"
 #include "pc/dos/dos_session.h"
-#include "png_reader.h"
-#include "screen_text.h"
-#include "shell_run.h"
-#include "temp_drive.h"
+#include "tests/support/chain_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/shell_run.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

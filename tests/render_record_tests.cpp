@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "adapter/render_record.h"
-#include "child_process.h"
 #include "pc/dos/dos_session.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

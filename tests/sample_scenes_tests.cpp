@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "child_process.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

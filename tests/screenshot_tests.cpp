@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pc/host/screenshot.h"
-#include "tests/graphics_fixture.h"
-#include "tests/png_reader.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 

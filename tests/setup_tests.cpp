@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "immutable_directory.h"
 #include "setup/answer_reader.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/immutable_directory.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "pc/dos/dos_session.h"
 #include "pc/machine.h"
-#include "png_reader.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/text_field.h"
-#include "shell_run.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 

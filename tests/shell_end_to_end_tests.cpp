@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "png_reader.h"
-#include "shell_run.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 

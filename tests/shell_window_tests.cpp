@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell_run.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 

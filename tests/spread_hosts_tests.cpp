@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "adapter/tga_image.h"
-#include "namespace_hosts.h"
-#include "spread_fixture.h"
+#include "tests/support/namespace_hosts.h"
+#include "tests/support/spread_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "adapter/strip_plan.h"
 #include "adapter/tga_image.h"
 #include "pc/files/printable.h"
-#include "temp_drive.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "adapter/tga_image.h"
-#include "child_process.h"
-#include "local_sshd.h"
-#include "spread_fixture.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/local_sshd.h"
+#include "tests/support/spread_fixture.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
-#include "shell_run.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 

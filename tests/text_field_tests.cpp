@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics_fixture.h"
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/text_field.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "shell/widgets/heap_failure.h"
 #include "shell/widgets/panel.h"
 #include "shell/widgets/widget.h"
-#include "temp_drive.h"
-#include "tests/graphics_fixture.h"
-#include "tests/widget_rect.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/temp_drive.h"
+#include "tests/support/widget_rect.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
 #include "pc/bios/pointer_arrow.h"
 #include "pc/hardware/square_wave.h"
-#include "png_reader.h"
+#include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 

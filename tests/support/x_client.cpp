@@ -1,4 +1,4 @@
-#include "x_client.h"
+#include "tests/support/x_client.h"
 
 #include <X11/Xlib.h>
 

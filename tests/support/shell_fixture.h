@@ -26,7 +26,7 @@
 #include "shell/input/mouse.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
-#include "temp_drive.h"
+#include "tests/support/temp_drive.h"
 
 namespace test {
 

@@ -3,7 +3,7 @@
 // SCENES\CHESS.POV, C:\POVRAY with the built adapter, and C:\TMP.
 #include <filesystem>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
 namespace lmd_test {
 

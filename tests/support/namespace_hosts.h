@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "local_sshd.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/local_sshd.h"
+#include "tests/support/temp_drive.h"
 
 namespace lmd_test {
 

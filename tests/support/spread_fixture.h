@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "adapter/tga_image.h"
-#include "child_process.h"
-#include "temp_drive.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drive.h"
 
 namespace lmd_test {
 

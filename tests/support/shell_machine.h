@@ -18,7 +18,7 @@
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/graphics.h"
-#include "temp_drive.h"
+#include "tests/support/temp_drive.h"
 
 namespace browse_test {
 
