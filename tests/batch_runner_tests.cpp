@@ -19,7 +19,7 @@
 
 namespace {
 
-using dos_test::HostTree;
+using lmd_test::HostTree;
 
 TEST(BatchTextTest, LinesEndInCrLfOrLfAndCtrlZEndsTheFile) {
   struct Case {

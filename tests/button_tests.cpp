@@ -17,7 +17,7 @@ using namespace lmd;
 
 constexpr uint8_t BACKGROUND = 1;
 
-class ButtonTest : public test::GraphicsTest {
+class ButtonTest : public lmd_test::GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
@@ -67,7 +67,7 @@ TEST_F(ButtonTest, BevelEdgeAroundAFlatFace) {
     const std::vector<uint8_t> now = screen();
     Button as_drawn(nullptr, 100, 80, 160, 110, "", 0, PLACE_CENTER, c.sunken == 1, c.fill, 0);
     expect_button(now, as_drawn);
-    EXPECT_EQ(test::count_colour(vga(), BACKGROUND), 640 * 480 - 61 * 31)
+    EXPECT_EQ(lmd_test::count_colour(vga(), BACKGROUND), 640 * 480 - 61 * 31)
         << "an empty label draws only the button";
   }
 }

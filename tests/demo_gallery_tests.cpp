@@ -44,10 +44,10 @@ class DemoGalleryTest : public ::testing::Test {
 
   std::string shot(const char* name) const { return (dir_ / name).string(); }
 
-  test::IndexedPng read(const char* name) {
-    test::IndexedPng png;
+  lmd_test::IndexedPng read(const char* name) {
+    lmd_test::IndexedPng png;
     std::string error;
-    EXPECT_TRUE(test::read_indexed_png(shot(name), png, error)) << error;
+    EXPECT_TRUE(lmd_test::read_indexed_png(shot(name), png, error)) << error;
     return png;
   }
 
@@ -60,7 +60,7 @@ struct Pixel {
   uint8_t colour;
 };
 
-void expect_pixels(const test::IndexedPng& png, const std::vector<Pixel>& pixels) {
+void expect_pixels(const lmd_test::IndexedPng& png, const std::vector<Pixel>& pixels) {
   if (png.width != 640 || png.height != 480) return ADD_FAILURE() << "no 640x480 screenshot";
   for (const Pixel& p : pixels)
     EXPECT_EQ(png.index(p.x, p.y), p.colour) << p.what << " at (" << p.x << ", " << p.y << ")";
@@ -78,7 +78,7 @@ TEST_F(DemoGalleryTest, TabShowsTheGalleryWhoseGroupsAnswerClicks) {
   lmd_test::ChildOutcome outcome = run(script);
   ASSERT_TRUE(outcome.exited(0)) << outcome;
 
-  test::IndexedPng drawn = read("drawn.png");
+  lmd_test::IndexedPng drawn = read("drawn.png");
   expect_pixels(drawn, {
                            {"title bar", 20, 20, MAGENTA},
                            {"between the panels", 319, 250, DARKGRAY},
@@ -95,7 +95,7 @@ TEST_F(DemoGalleryTest, TabShowsTheGalleryWhoseGroupsAnswerClicks) {
                                          {"antialiasing 0.1", 351, 312, LIGHTGRAY},
                                      });
 
-  test::IndexedPng platform = read("platform.png");
+  lmd_test::IndexedPng platform = read("platform.png");
   expect_pixels(platform, {{"colour bar 15", 595, 100, WHITE}, {"colour bar 4", 190, 100, RED}});
   ASSERT_EQ(platform.palette.size(), 16u);
   EXPECT_EQ(platform.palette[WHITE], 0xFFFFFFu) << "the VGA's own white again";
@@ -103,7 +103,7 @@ TEST_F(DemoGalleryTest, TabShowsTheGalleryWhoseGroupsAnswerClicks) {
 }
 
 // The leftmost and rightmost columns of `colour` inside a rectangle; (-1, -1) if none.
-std::pair<int, int> ink_columns(const test::IndexedPng& png, int x1, int y1, int x2, int y2,
+std::pair<int, int> ink_columns(const lmd_test::IndexedPng& png, int x1, int y1, int x2, int y2,
                                 uint8_t colour) {
   std::pair<int, int> columns{-1, -1};
   if (png.width != 640 || png.height != 480) return columns;
@@ -138,7 +138,7 @@ TEST_F(DemoGalleryTest, TheTextFieldTakesTypingAndTheListsChoice) {
 
   // Inside the field's edge, drawn again from what the gallery kept: the text from x 55 (the
   // field's margin), no cursor left.
-  test::IndexedPng typed = read("typed.png");
+  lmd_test::IndexedPng typed = read("typed.png");
   expect_pixels(typed, {{"text field after the entry", 280, 286, LIGHTGRAY},
                         {"list cursor row", 510, 81, WHITE},
                         {"list first row", 510, 66, CYAN}});

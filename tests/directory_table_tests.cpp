@@ -39,22 +39,21 @@ class DirectoryTableTest : public ::testing::Test {
   void enter(const char* dos_path) { ASSERT_EQ(lmd::chdir(dos_path), 0) << dos_path; }
   // The path display as a fresh row with `text` would draw it.
   void expect_path_shown(const char* text) {
-    const browse_test::Region row{280, 45, 455, 60};
-    std::vector<uint8_t> shown = browse_test::pixels_of(shell.vga(), row);
+    const lmd_test::Region row{280, 45, 455, 60};
+    std::vector<uint8_t> shown = lmd_test::pixels_of(shell.vga(), row);
     lmd::ListRow reference(nullptr, 280, 45, 455, 60, 8, 0);
     reference.show_text(text);
-    EXPECT_EQ(shown, browse_test::pixels_of(shell.vga(), row))
-        << "path display should show " << text;
-    EXPECT_GT(browse_test::count_in(shell.vga(), row, 0), 0) << "the text is drawn in black";
+    EXPECT_EQ(shown, lmd_test::pixels_of(shell.vga(), row)) << "path display should show " << text;
+    EXPECT_GT(lmd_test::count_in(shell.vga(), row, 0), 0) << "the text is drawn in black";
   }
 
-  browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}})};
+  lmd_test::ShellMachine shell{lmd_test::machine_setup({{'C', "c"}})};
 };
 
 TEST_F(DirectoryTableTest, SubDirectoriesSortAmongScenesByByteOrder) {
   fs::create_directories(c("SUB/OLD"));
   for (const char* name : {"_TEST.POV", "CHESS.POV", "README.TXT", "NOTES"})
-    browse_test::make_file(c("SUB") / name);
+    lmd_test::make_file(c("SUB") / name);
   enter("\\SUB");
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), (Entries{"CHESS.POV", "\\.", "\\..", "\\OLD", "_TEST.POV"}));
@@ -68,7 +67,7 @@ TEST_F(DirectoryTableTest, EachSearchListsOnlyItsOwnKind) {
   fs::create_directories(c("SUB/DIR.POV"));
   fs::create_directories(c("SUB/.HIDDEN"));
   for (const char* name : {"lower.pov", ".SECRET.POV", "NOTES", "SCENE.POV.BAK"})
-    browse_test::make_file(c("SUB") / name);
+    lmd_test::make_file(c("SUB") / name);
   enter("\\SUB");
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), (Entries{"\\.", "\\..", "\\DIR.POV", "lower.pov"}));
@@ -76,13 +75,13 @@ TEST_F(DirectoryTableTest, EachSearchListsOnlyItsOwnKind) {
 
 TEST_F(DirectoryTableTest, ARootListsNoDotEntries) {
   fs::create_directories(c("SCENES"));
-  browse_test::make_file(c("A.POV"));
+  lmd_test::make_file(c("A.POV"));
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), (Entries{"A.POV", "\\SCENES"}));
 }
 
 TEST_F(DirectoryTableTest, AnEmptyRootGivesAnEmptyTableAndShowsTheRoot) {
-  browse_test::make_file(c("OTHER.TXT"));
+  lmd_test::make_file(c("OTHER.TXT"));
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), Entries{});
   EXPECT_STREQ(lmd::path_buffer, "C:\\");
@@ -91,9 +90,9 @@ TEST_F(DirectoryTableTest, AnEmptyRootGivesAnEmptyTableAndShowsTheRoot) {
 
 TEST_F(DirectoryTableTest, ARescanReplacesTheWholeTable) {
   fs::create_directories(c("ONE"));
-  browse_test::make_file(c("ONE/FIRST.POV"));
+  lmd_test::make_file(c("ONE/FIRST.POV"));
   fs::create_directories(c("TWO"));
-  browse_test::make_file(c("TWO/SECOND.POV"));
+  lmd_test::make_file(c("TWO/SECOND.POV"));
   enter("\\ONE");
   lmd::scan_directory(lmd::SCENE_MASK);
   enter("\\TWO");
@@ -120,11 +119,11 @@ TEST_F(DirectoryTableTest, AtMostFiveHundredEntriesSubDirectoriesFirst) {
     for (int i = 0; i < k.files; ++i) {
       bool scene = i < k.scenes;
       std::snprintf(name, sizeof name, scene ? "S%05d.POV" : "F%05d.TXT", i);
-      browse_test::make_file(c("BIG") / name);
+      lmd_test::make_file(c("BIG") / name);
     }
     for (int i = k.files; i < k.scenes; ++i) {
       std::snprintf(name, sizeof name, "S%05d.POV", i);
-      browse_test::make_file(c("BIG") / name);
+      lmd_test::make_file(c("BIG") / name);
     }
     for (int i = 0; i < k.directories; ++i) {
       std::snprintf(name, sizeof name, "D%04d", i);
@@ -157,7 +156,7 @@ TEST_F(DirectoryTableTest, NamesThatCouldNotBeChosenWholeAreNotListed) {
   const std::string too_long = std::string(76, 'L') + ".POV";  // 80
   const std::string far_too_long = std::string(81, 'X') + ".POV";
   const std::string deep = std::string(63, 'D');  // as deep as a DOS path goes
-  for (const std::string& name : {fits, too_long, far_too_long}) browse_test::make_file(c(name));
+  for (const std::string& name : {fits, too_long, far_too_long}) lmd_test::make_file(c(name));
   fs::create_directories(c(deep));
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), (Entries{fits, "\\" + deep}));
@@ -167,7 +166,7 @@ TEST_F(DirectoryTableTest, NamesThatCouldNotBeChosenWholeAreNotListed) {
 // blanks, since LMD.CFG names the scene relative to the directory it lies in.
 TEST_F(DirectoryTableTest, ScenesWhoseNamesWouldSplitTheOptionLineAreNotListed) {
   for (const char* name : {"MY SCENE.POV", "TAB\tX.POV", "A+B.POV", "X -ooops.POV", "DEL\x7f.POV"})
-    browse_test::make_file(c(name));
+    lmd_test::make_file(c(name));
   fs::create_directories(c("OLD ONES"));
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), (Entries{"A+B.POV", "\\OLD ONES"}));
@@ -175,8 +174,8 @@ TEST_F(DirectoryTableTest, ScenesWhoseNamesWouldSplitTheOptionLineAreNotListed) 
 
 TEST_F(DirectoryTableTest, ChangeDirectoryReloadsTheListAtItsTop) {
   fs::create_directories(c("SUB"));
-  browse_test::make_file(c("SUB/CHESS.POV"));
-  browse_test::make_file(c("TOP.POV"));
+  lmd_test::make_file(c("SUB/CHESS.POV"));
+  lmd_test::make_file(c("TOP.POV"));
   lmd::scan_directory(lmd::SCENE_MASK);
   const char* const none[] = {""};
   lmd::ListBox list(nullptr, 6, 38, 200, 178, none, 0, 8, 8, 15);
@@ -217,7 +216,7 @@ TEST_F(DirectoryTableTest, AFullDirectoryStaysUsable) {
   char name[32];
   for (int i = 0; i < 700; ++i) {
     std::snprintf(name, sizeof name, "S%04d.POV", i);
-    browse_test::make_file(c("FULL") / name);
+    lmd_test::make_file(c("FULL") / name);
   }
   const char* const none[] = {""};
   lmd::ListBox list(nullptr, 6, 38, 200, 178, none, 0, 8, 8, 15);

@@ -20,11 +20,11 @@
 
 namespace {
 
-using browse_test::key_event;
-using browse_test::mouse_event;
-using browse_test::Queued;
+using lmd_test::key_event;
+using lmd_test::mouse_event;
+using lmd_test::Queued;
 
-constexpr browse_test::Region SCREEN{0, 0, 639, 479};
+constexpr lmd_test::Region SCREEN{0, 0, 639, 479};
 
 void vector_found_at_start() {}
 
@@ -51,7 +51,7 @@ class DiskErrorDialogTest : public ::testing::Test {
     return shell.machine().drives().critical_errors().raise(drive, code, pc::DiskAccess::Read);
   }
 
-  browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}})};
+  lmd_test::ShellMachine shell{lmd_test::machine_setup({{'C', "c"}})};
 };
 
 TEST_F(DiskErrorDialogTest, TheHandlerRecordsAndFailsTheCall) {
@@ -84,11 +84,11 @@ TEST_F(DiskErrorDialogTest, InstallingKeepsTheVectorItReplaces) {
 }
 
 TEST_F(DiskErrorDialogTest, WithoutARecordNothingIsDrawnOrTaken) {
-  browse_test::queue_events({key_event('a')});
-  std::vector<uint8_t> before = browse_test::pixels_of(shell.vga(), SCREEN);
+  lmd_test::queue_events({key_event('a')});
+  std::vector<uint8_t> before = lmd_test::pixels_of(shell.vga(), SCREEN);
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_NONE);
-  EXPECT_EQ(browse_test::pixels_of(shell.vga(), SCREEN), before);
-  EXPECT_EQ(browse_test::waiting_events(), 1);
+  EXPECT_EQ(lmd_test::pixels_of(shell.vga(), SCREEN), before);
+  EXPECT_EQ(lmd_test::waiting_events(), 1);
 }
 
 TEST_F(DiskErrorDialogTest, TheMessageNamesTheErrorAndTheDrive) {
@@ -107,7 +107,7 @@ TEST_F(DiskErrorDialogTest, TheMessageNamesTheErrorAndTheDrive) {
   };
   for (const Case& k : cases) {
     record(k.code, k.drive);
-    browse_test::queue_events({key_event('e')});
+    lmd_test::queue_events({key_event('e')});
     EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_GIVE_UP);
     EXPECT_STREQ(lmd::disk_error_message, k.message);
     EXPECT_EQ(lmd::crit_error_recorded, 0) << "shown, so cleared";
@@ -136,7 +136,7 @@ TEST_F(DiskErrorDialogTest, AWriteProtectErrorRaisedByDosIsShown) {
   EXPECT_EQ(shell.machine().drives().critical_errors().raise(2, pc::critical_code::WRITE_PROTECTED,
                                                              pc::DiskAccess::Write),
             pc::CriticalAnswer::Fail);
-  browse_test::queue_events({key_event('a')});
+  lmd_test::queue_events({key_event('a')});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_AGAIN);
   EXPECT_STREQ(lmd::disk_error_message, "Error: write protect on drive C:");
 }
@@ -145,7 +145,7 @@ TEST_F(DiskErrorDialogTest, OnlyTheLastOfSeveralErrorsIsShown) {
   raise(0, pc::critical_code::DRIVE_NOT_READY);
   raise(3, pc::critical_code::GENERAL_FAILURE);
   raise(1, pc::critical_code::UNKNOWN_UNIT);
-  browse_test::queue_events({key_event('e')});
+  lmd_test::queue_events({key_event('e')});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_GIVE_UP);
   EXPECT_STREQ(lmd::disk_error_message, "Error: unknown unit on drive B:");
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_NONE);
@@ -243,9 +243,9 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
   for (const Case& k : cases) {
     record(2, 0);
     lmd::press_latch = k.latch;
-    browse_test::queue_events(k.events);
+    lmd_test::queue_events(k.events);
     EXPECT_EQ(lmd::disk_error_dialog(), k.answer) << k.what;
-    EXPECT_EQ(browse_test::waiting_events(), k.left_over) << k.what;
+    EXPECT_EQ(lmd_test::waiting_events(), k.left_over) << k.what;
   }
 }
 
@@ -259,7 +259,7 @@ TEST_F(DiskErrorDialogTest, AClickThatAnswersKeepsTheLatchAndIsSilent) {
     record(2, 0);
     lmd::press_latch = 0;
     shell.machine().speaker().clear_log();
-    browse_test::queue_events({mouse_event(1, k.x, k.y)});
+    lmd_test::queue_events({mouse_event(1, k.x, k.y)});
     EXPECT_EQ(lmd::disk_error_dialog(), k.answer);
     EXPECT_EQ(lmd::press_latch, 1) << "the main loop must not act on the same press";
     EXPECT_TRUE(shell.machine().speaker().log().empty()) << k.x;
@@ -267,11 +267,11 @@ TEST_F(DiskErrorDialogTest, AClickThatAnswersKeepsTheLatchAndIsSilent) {
 }
 
 TEST_F(DiskErrorDialogTest, TheScreenUnderTheBoxComesBack) {
-  std::vector<uint8_t> before = browse_test::pixels_of(shell.vga(), SCREEN);
+  std::vector<uint8_t> before = lmd_test::pixels_of(shell.vga(), SCREEN);
   record(2, 0);
-  browse_test::queue_events({key_event('a')});
+  lmd_test::queue_events({key_event('a')});
   EXPECT_EQ(lmd::disk_error_dialog(), lmd::DISK_ERROR_AGAIN);
-  EXPECT_EQ(browse_test::pixels_of(shell.vga(), SCREEN), before);
+  EXPECT_EQ(lmd_test::pixels_of(shell.vga(), SCREEN), before);
 }
 
 }  // namespace

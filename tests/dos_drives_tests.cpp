@@ -17,8 +17,8 @@
 
 namespace {
 
-using dos_test::dos_config;
-using dos_test::HostTree;
+using lmd_test::dos_config;
+using lmd_test::HostTree;
 
 std::string cwd_text() {
   char buffer[80] = {};

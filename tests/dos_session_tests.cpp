@@ -15,8 +15,8 @@
 
 namespace {
 
-using dos_test::dos_config;
-using dos_test::HostTree;
+using lmd_test::dos_config;
+using lmd_test::HostTree;
 
 std::string dcwd_text(int drive) {
   char buffer[80] = {};

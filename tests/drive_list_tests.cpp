@@ -45,7 +45,7 @@ std::vector<pc::DriveMapping> hard_drives(const std::string& letters) {
 // The main screen's part in a drive change: the list over the table and the group.
 class Browser {
  public:
-  explicit Browser(browse_test::ShellMachine& shell) {
+  explicit Browser(lmd_test::ShellMachine& shell) {
     lmd::install_critical_error_handler();
     lmd::press_latch = 0;
     lmd::start_drive = static_cast<int16_t>(lmd::getdisk());
@@ -109,8 +109,8 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
   for (const Case& k : cases) {
     // A click that wrongly chose a floppy meets its dialog: e gives up, so the test fails
     // instead of waiting.
-    browse_test::ShellMachine shell{
-        browse_test::machine_setup(hard_drives(k.letters), k.floppies, "key e\n")};
+    lmd_test::ShellMachine shell{
+        lmd_test::machine_setup(hard_drives(k.letters), k.floppies, "key e\n")};
     for (char letter : k.letters) fs::create_directories(shell.host(std::string(1, letter)));
     Browser browser(shell);
     EXPECT_EQ(lmd::has_two_floppies(), k.floppies == 2) << k.what;
@@ -118,9 +118,9 @@ TEST(DriveListTest, LabelsAndTheDrivesTheySelect) {
     EXPECT_EQ(numbers(), k.numbers) << k.what;
     ASSERT_NE(lmd::drive_group, nullptr);
     EXPECT_EQ(lmd::drive_group->option_count, lmd::drive_count) << k.what;
-    const browse_test::Region group{280, 125, 455, 165};
-    EXPECT_GT(browse_test::count_in(shell.vga(), group, 7), 0) << k.what << ": the group is drawn";
-    EXPECT_EQ(browse_test::count_in(shell.vga(), group, 4), 0) << k.what << ": none shown selected";
+    const lmd_test::Region group{280, 125, 455, 165};
+    EXPECT_GT(lmd_test::count_in(shell.vga(), group, 7), 0) << k.what << ": the group is drawn";
+    EXPECT_EQ(lmd_test::count_in(shell.vga(), group, 4), 0) << k.what << ": none shown selected";
     EXPECT_EQ(lmd::getdisk(), lmd::start_drive) << "the probe goes back to the start drive";
 
     // Each entry selects the drive it names; the floppies hold no disk here, so skip them.
@@ -144,7 +144,7 @@ TEST(DriveListTest, TwoFloppiesFromTheEquipmentWord) {
       {0x0021, false}, {0x0061, true}, {0x00A1, true},  {0x00E1, true},
       {0x0040, true},  {0x0080, true}, {0x0001, false}, {0xFF3F, false},
   };
-  browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives("C"))};
+  lmd_test::ShellMachine shell{lmd_test::machine_setup(hard_drives("C"))};
   for (const Case& k : cases) {
     shell.machine().bda().set_word(pc::bda::EQUIPMENT_WORD, k.equipment);
     EXPECT_EQ(lmd::has_two_floppies(), k.two) << std::hex << k.equipment;
@@ -152,7 +152,7 @@ TEST(DriveListTest, TwoFloppiesFromTheEquipmentWord) {
 }
 
 TEST(DriveListTest, TheGroupSitsBesideThePathDisplay) {
-  browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives("CD"))};
+  lmd_test::ShellMachine shell{lmd_test::machine_setup(hard_drives("CD"))};
   fs::create_directories(shell.host("C"));
   fs::create_directories(shell.host("D"));
   Browser browser(shell);
@@ -163,21 +163,21 @@ TEST(DriveListTest, TheGroupSitsBesideThePathDisplay) {
   for (int16_t i = 0; i < lmd::drive_count; ++i)
     EXPECT_EQ(lmd::drive_group->option_buttons[i]->label, lmd::drive_labels[i]);
   // Drawn in its look: centred engraved labels in black on grey buttons, none selected.
-  const browse_test::Region group{280, 125, 455, 165};
-  const std::vector<uint8_t> shown = browse_test::pixels_of(shell.vga(), group);
+  const lmd_test::Region group{280, 125, 455, 165};
+  const std::vector<uint8_t> shown = lmd_test::pixels_of(shell.vga(), group);
   const char* const expected_labels[] = {"A:", "C:", "D:"};
   lmd::RadioGroup reference(nullptr, 280, 125, 455, 165, 3, 7, expected_labels, lmd::PLACE_CENTER,
                             1, 4, 7, 0);
   reference.draw();
-  EXPECT_EQ(shown, browse_test::pixels_of(shell.vga(), group));
+  EXPECT_EQ(shown, lmd_test::pixels_of(shell.vga(), group));
 }
 
 TEST(DriveListTest, ChangingDriveListsItsCurrentDirectory) {
-  browse_test::ShellMachine shell{browse_test::machine_setup(hard_drives("CD"))};
+  lmd_test::ShellMachine shell{lmd_test::machine_setup(hard_drives("CD"))};
   fs::create_directories(shell.host("C"));
   fs::create_directories(shell.host("D/SCENES"));
-  browse_test::make_file(shell.host("D/SCENES/CHESS.POV"));
-  browse_test::make_file(shell.host("C/HOME.POV"));
+  lmd_test::make_file(shell.host("D/SCENES/CHESS.POV"));
+  lmd_test::make_file(shell.host("C/HOME.POV"));
   ASSERT_EQ(lmd::chdir("D:\\SCENES"), 0);
   Browser browser(shell);
   EXPECT_EQ(browser.listed(), Strings{"HOME.POV"});
@@ -196,12 +196,12 @@ TEST(DriveListTest, ChangingDriveListsItsCurrentDirectory) {
 // A: is mapped to a directory that does not exist yet: a floppy drive without a disk.
 class DriveProbeTest : public ::testing::Test {
  protected:
-  static browse_test::MachineSetup setup(const std::string& script) {
-    return browse_test::machine_setup({{'A', "floppy"}, {'C', "C"}}, 1, script);
+  static lmd_test::MachineSetup setup(const std::string& script) {
+    return lmd_test::machine_setup({{'A', "floppy"}, {'C', "C"}}, 1, script);
   }
-  static void prepare(browse_test::ShellMachine& shell) {
+  static void prepare(lmd_test::ShellMachine& shell) {
     fs::create_directories(shell.host("C"));
-    browse_test::make_file(shell.host("C/HOME.POV"));
+    lmd_test::make_file(shell.host("C/HOME.POV"));
   }
   std::string shot_path() const {
     return (fs::temp_directory_path() /
@@ -213,13 +213,13 @@ class DriveProbeTest : public ::testing::Test {
 
 TEST_F(DriveProbeTest, GivingUpLeavesEverythingButTheClickedEntry) {
   const std::string shot = shot_path();
-  browse_test::ShellMachine shell{setup("shot " + shot + "\nkey e\n")};
+  lmd_test::ShellMachine shell{setup("shot " + shot + "\nkey e\n")};
   prepare(shell);
   Browser browser(shell);
   const Strings before = table();
   // The box below the drive group, whose clicked entry is redrawn.
-  const browse_test::Region box_area{150, 166, 489, 250};
-  const std::vector<uint8_t> under_box = browse_test::pixels_of(shell.vga(), box_area);
+  const lmd_test::Region box_area{150, 166, 489, 250};
+  const std::vector<uint8_t> under_box = lmd_test::pixels_of(shell.vga(), box_area);
   ASSERT_EQ(browser.click_drive(1), 1);
   EXPECT_EQ(lmd::getdisk(), 2) << "still on C:";
   EXPECT_EQ(table(), before);
@@ -228,12 +228,12 @@ TEST_F(DriveProbeTest, GivingUpLeavesEverythingButTheClickedEntry) {
   EXPECT_STREQ(lmd::disk_error_message, "Error: drive not ready on drive A:");
   lmd::Button& a = *lmd::drive_group->option_buttons[0];
   EXPECT_EQ(shell.vga().pixel(a.x1 + 3, a.y1 + 3), 4) << "A: still drawn selected";
-  EXPECT_EQ(browse_test::pixels_of(shell.vga(), box_area), under_box) << "the dialog is gone";
+  EXPECT_EQ(lmd_test::pixels_of(shell.vga(), box_area), under_box) << "the dialog is gone";
 
   // The screen while the dialog waited, against the dialog's widgets drawn afresh.
-  test::IndexedPng png;
+  lmd_test::IndexedPng png;
   std::string error;
-  ASSERT_TRUE(test::read_indexed_png(shot, png, error)) << error;
+  ASSERT_TRUE(lmd_test::read_indexed_png(shot, png, error)) << error;
   fs::remove(shot);
   lmd::Button box(nullptr, 150, 150, 489, 250, "", 1, lmd::PLACE_CENTER, 0, 7, 0);
   lmd::TextField message(nullptr, 155, 155, 484, 200, 1, 4, 14);
@@ -261,12 +261,12 @@ fs::path disk_to_insert;
 // The disk goes in while the dialog waits, just before the key that answers.
 void insert_disk_then_key() {
   fs::create_directories(disk_to_insert / "SCENES");
-  browse_test::make_file(disk_to_insert / "FLOPPY.POV");
+  lmd_test::make_file(disk_to_insert / "FLOPPY.POV");
   keyboard_after_disk();
 }
 
 TEST_F(DriveProbeTest, AgainSucceedsOnceTheDiskIsIn) {
-  browse_test::ShellMachine shell{setup("key a\n")};
+  lmd_test::ShellMachine shell{setup("key a\n")};
   prepare(shell);
   Browser browser(shell);
   disk_to_insert = shell.host("floppy");
@@ -287,8 +287,8 @@ TEST_F(DriveProbeTest, AgainSucceedsOnceTheDiskIsIn) {
 // button it does nothing; the shot is only taken while the dialog still waits.
 TEST_F(DriveProbeTest, TheHeldPressDoesNotActInTheDialog) {
   const std::string shot = shot_path();
-  browse_test::ShellMachine shell{setup("move 240 225\nmove 400 225\nshot " + shot +
-                                        "\nrelease left 400 225\nclick 400 225\nkey e\n")};
+  lmd_test::ShellMachine shell{setup("move 240 225\nmove 400 225\nshot " + shot +
+                                     "\nrelease left 400 225\nclick 400 225\nkey e\n")};
   prepare(shell);
   Browser browser(shell);
   lmd::Button& a = *lmd::drive_group->option_buttons[0];
@@ -307,10 +307,10 @@ TEST_F(DriveProbeTest, TheHeldPressDoesNotActInTheDialog) {
 // The disk is taken out of the current drive: the scan goes on with what it gets, the path
 // keeps its text, and the error waits for the next change of drive.
 TEST_F(DriveProbeTest, AScanOfADriveNoLongerReady) {
-  browse_test::ShellMachine shell{setup("key e\n")};
+  lmd_test::ShellMachine shell{setup("key e\n")};
   prepare(shell);
   fs::create_directories(shell.host("floppy"));
-  browse_test::make_file(shell.host("floppy/DISK.POV"));
+  lmd_test::make_file(shell.host("floppy/DISK.POV"));
   Browser browser(shell);
   browser.click_drive(1);
   ASSERT_EQ(lmd::getdisk(), 0);
@@ -330,7 +330,7 @@ TEST_F(DriveProbeTest, AScanOfADriveNoLongerReady) {
 // An error met by a scan and not yet shown is reported by the next change of drive,
 // naming its own drive; Again then probes the drive just chosen.
 TEST_F(DriveProbeTest, AnEarlierErrorIsShownByTheNextChange) {
-  browse_test::ShellMachine shell{setup("key a\n")};
+  lmd_test::ShellMachine shell{setup("key a\n")};
   prepare(shell);
   Browser browser(shell);
   lmd::ffblk found;

@@ -93,7 +93,7 @@ std::vector<uint16_t> keys_then_enter(const char* text) {
   return codes;
 }
 
-class EditFieldTest : public test::GraphicsTest {
+class EditFieldTest : public lmd_test::GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
@@ -397,9 +397,10 @@ TEST_F(TypedEntryTest, TheFieldIsSunkenOnCyanWithTheCursorAfterEachKey) {
   EXPECT_STREQ(dest, "123456");
   const char* shown[] = {"_", "123456_", "1234567", "1234568", "123456_", "123456_"};
   for (int i = 0; i <= 5; ++i) {
-    test::IndexedPng png;
+    lmd_test::IndexedPng png;
     std::string error;
-    ASSERT_TRUE(test::read_indexed_png(prefix_ + std::to_string(i) + ".png", png, error)) << error;
+    ASSERT_TRUE(lmd_test::read_indexed_png(prefix_ + std::to_string(i) + ".png", png, error))
+        << error;
     lmd::cleardevice();
     lmd::TextField expected(nullptr, g.x1, g.y1, g.x2, g.y2, 1, lmd::CYAN, 0);
     expected.show_text(shown[i]);

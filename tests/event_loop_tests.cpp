@@ -17,9 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test::mouse_event;
-using test::read_area;
-using test::ScreenArea;
+using lmd_test::mouse_event;
+using lmd_test::read_area;
+using lmd_test::ScreenArea;
 
 // Centres of the objects the tests press.
 constexpr int16_t ROW_X = 100;
@@ -44,7 +44,7 @@ constexpr Point PARENT_BUTTON = {240, 155};
 constexpr Point EXIT_BUTTON = {554, 428};
 constexpr Point RENDER_BUTTON = {554, 289};
 
-class EventLoopTest : public test::ShellTest {
+class EventLoopTest : public lmd_test::ShellTest {
  protected:
   std::vector<std::string> tree() const override {
     return {"WORK/CHESS.POV", "WORK/_TEST.POV", "WORK/OLD/", "WORK/OLD/KNIGHT.POV", "ROOT.POV"};
@@ -237,8 +237,8 @@ TEST_F(LongNameTest, ALongNameStaysInsideTheNameFields) {
     }
   auto pixel = [&](int x, int y) { return at(x, y); };
   const std::string mark(1, lmd::NAME_MARK);
-  EXPECT_EQ(test::read_line(pixel, 307, 74, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.pov");
-  EXPECT_EQ(test::read_line(pixel, 307, 102, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.TGA");
+  EXPECT_EQ(lmd_test::read_line(pixel, 307, 74, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.pov");
+  EXPECT_EQ(lmd_test::read_line(pixel, 307, 102, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.TGA");
 }
 
 TEST_F(EventLoopTest, TheOutputGroupReDerivesTheExtensionOfATypedName) {

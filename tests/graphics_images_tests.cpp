@@ -26,7 +26,7 @@ const SizeCase SIZES[] = {
     {-32768, -32768, 32767, 32767, 0xFFFF},
 };
 
-class ImageTest : public test::GraphicsTest {
+class ImageTest : public lmd_test::GraphicsTest {
  protected:
   // A pattern that differs at every pixel of a small area.
   void draw_pattern() {
@@ -109,7 +109,7 @@ TEST_F(ImageTest, OffScreenPixelsReadAsZeroAndAreNotWritten) {
   const std::pair<int, int> spots[] = {{637, 477},     {-2, -2},  {-32768, -32768},
                                        {32767, 32767}, {-4, 100}, {640, 100}};
   for (auto [x, y] : spots) putimage(x, y, white.data(), COPY_PUT);
-  EXPECT_EQ(test::count_colour(vga(), WHITE), 3 * 3 + 2 * 2);
+  EXPECT_EQ(lmd_test::count_colour(vga(), WHITE), 3 * 3 + 2 * 2);
   EXPECT_EQ(vga().pixel(637, 477), WHITE);
   EXPECT_EQ(vga().pixel(1, 1), WHITE);
 }

@@ -7,8 +7,8 @@
 namespace {
 
 using namespace lmd;
-using test::box_of;
-using test::ink_box;
+using lmd_test::box_of;
+using lmd_test::ink_box;
 
 struct Rect {
   int left, top, right, bottom;
@@ -16,7 +16,7 @@ struct Rect {
 
 struct ClippedCase {
   Rect drawn;
-  test::InkBox expected;  // what lands on the screen
+  lmd_test::InkBox expected;  // what lands on the screen
 };
 
 // Corners in any order, partly and wholly off the screen, 16-bit extremes, ints that wrap.
@@ -36,7 +36,7 @@ const ClippedCase BAR_CASES[] = {
     {{100, 100, 65536 + 5, 100}, box_of(5, 100, 100, 100)},      // 5 on the PC: left of 100
 };
 
-class BarTest : public test::GraphicsTest {};
+class BarTest : public lmd_test::GraphicsTest {};
 
 TEST_F(BarTest, FillsBothCornersExactlyAndClips) {
   for (const ClippedCase& c : BAR_CASES) {
@@ -45,11 +45,11 @@ TEST_F(BarTest, FillsBothCornersExactlyAndClips) {
     bar(c.drawn.left, c.drawn.top, c.drawn.right, c.drawn.bottom);
     SCOPED_TRACE(::testing::Message() << "bar(" << c.drawn.left << ", " << c.drawn.top << ", "
                                       << c.drawn.right << ", " << c.drawn.bottom << ")");
-    test::InkBox box = ink_box(vga());
+    lmd_test::InkBox box = ink_box(vga());
     EXPECT_EQ(box, c.expected);
     if (box.empty) continue;
     int area = (box.right - box.left + 1) * (box.bottom - box.top + 1);
-    EXPECT_EQ(test::count_colour(vga(), YELLOW), area) << "the box is filled solid";
+    EXPECT_EQ(lmd_test::count_colour(vga(), YELLOW), area) << "the box is filled solid";
   }
 }
 
@@ -69,7 +69,7 @@ TEST_F(BarTest, FillStyles) {
   EXPECT_EQ(at(20, 20), CYAN) << "the previous style stays";
 }
 
-class RectangleTest : public test::GraphicsTest {};
+class RectangleTest : public lmd_test::GraphicsTest {};
 
 TEST_F(RectangleTest, OutlinesBothCornersExactly) {
   const Rect cases[] = {{10, 20, 30, 25}, {30, 25, 10, 20}, {50, 50, 50, 60}, {7, 7, 7, 7}};
@@ -98,7 +98,7 @@ TEST_F(RectangleTest, ClipsAtEveryEdge) {
   EXPECT_TRUE(ink_box(vga()).empty) << "all four sides lie off the screen";
   rectangle(-32768, 10, 32767, 20);
   EXPECT_EQ(ink_box(vga()), box_of(0, 10, 639, 20));
-  EXPECT_EQ(test::count_colour(vga(), WHITE), 2 * 640);
+  EXPECT_EQ(lmd_test::count_colour(vga(), WHITE), 2 * 640);
 }
 
 struct LineCase {
@@ -131,7 +131,7 @@ std::set<std::pair<int, int>> lit_pixels(const pc::Vga& vga) {
   return lit;
 }
 
-class LineTest : public test::GraphicsTest {};
+class LineTest : public lmd_test::GraphicsTest {};
 
 // The pixels of a Bresenham line: both ends, one pixel per step along the major axis, each
 // within half a pixel of the true line; the same pixels drawn from either end.
@@ -176,7 +176,7 @@ TEST_F(LineTest, ClipsOffScreenParts) {
   setcolor(WHITE);
   line(-32768, -32768, 32767, 32767);
   EXPECT_EQ(ink_box(vga()), box_of(0, 0, 479, 479));
-  EXPECT_EQ(test::count_colour(vga(), WHITE), 480) << "only the diagonal";
+  EXPECT_EQ(lmd_test::count_colour(vga(), WHITE), 480) << "only the diagonal";
   cleardevice();
   const LineCase off[] = {{"left", -10, -5, -1, 400},
                           {"right", 640, 0, 32767, 479},
@@ -191,7 +191,7 @@ TEST_F(LineTest, ClipsOffScreenParts) {
   EXPECT_EQ(ink_box(vga()), box_of(0, 5, 639, 5));
 }
 
-class PixelTest : public test::GraphicsTest {};
+class PixelTest : public lmd_test::GraphicsTest {};
 
 TEST_F(PixelTest, PutAndGetOnAndOffScreen) {
   putpixel(639, 479, LIGHTMAGENTA);
@@ -204,7 +204,7 @@ TEST_F(PixelTest, PutAndGetOnAndOffScreen) {
     putpixel(x, y, WHITE);
     EXPECT_EQ(getpixel(x, y), 0u) << x << ", " << y;
   }
-  EXPECT_EQ(test::count_colour(vga(), WHITE), 0);
+  EXPECT_EQ(lmd_test::count_colour(vga(), WHITE), 0);
 }
 
 // The display presents a frame after each drawing call, so each must say it drew.

@@ -93,7 +93,7 @@ TEST_F(InitgraphTest, ADisplayThatCannotOpenIsNotDetected) {
   EXPECT_FALSE(window_machine->in_graphics());
 }
 
-class GraphicsStateTest : public test::GraphicsTest {};
+class GraphicsStateTest : public lmd_test::GraphicsTest {};
 
 TEST_F(GraphicsStateTest, InitgraphStartsFromTheDefaults) {
   EXPECT_EQ(getmaxx(), 639);
@@ -126,7 +126,7 @@ TEST_F(GraphicsStateTest, CleardeviceBlanksAndHomes) {
   bar(0, 0, 639, 479);
   moveto(100, 100);
   cleardevice();
-  EXPECT_EQ(test::count_colour(vga(), BLACK), 640 * 480);
+  EXPECT_EQ(lmd_test::count_colour(vga(), BLACK), 640 * 480);
   EXPECT_EQ(getx(), 0);
 }
 

@@ -6,12 +6,12 @@
 namespace {
 
 using namespace lmd;
-using test::box_of;
-using test::ink_box;
+using lmd_test::box_of;
+using lmd_test::ink_box;
 
 // Where the ink of `text` in the 8x8 font lands when its first cell's top-left is (x, y).
-test::InkBox glyph_ink(const std::string& text, int x, int y, int size = 1) {
-  test::InkBox box;
+lmd_test::InkBox glyph_ink(const std::string& text, int x, int y, int size = 1) {
+  lmd_test::InkBox box;
   for (size_t i = 0; i < text.size(); ++i) {
     const fonts::Glyph8x8& glyph = fonts::BITMAP_8X8[static_cast<uint8_t>(text[i])];
     for (int row = 0; row < 8; ++row)
@@ -43,7 +43,7 @@ const PlacementCase PLACEMENTS[] = {
     {LEFT_TEXT, TOP_TEXT, 100, 50},     {RIGHT_TEXT, BOTTOM_TEXT, 85, 43},
 };
 
-class BitmapTextTest : public test::GraphicsTest {};
+class BitmapTextTest : public lmd_test::GraphicsTest {};
 
 TEST_F(BitmapTextTest, EveryJustificationPlacesTheCellExactly) {
   setcolor(WHITE);
@@ -83,7 +83,7 @@ TEST_F(BitmapTextTest, CharsizeScalesTheCells) {
 }
 
 // Rows (or columns) of the ink of one glyph, as counts of lit pixels.
-std::vector<int> widths(const pc::Vga& vga, const test::InkBox& box, bool by_row) {
+std::vector<int> widths(const pc::Vga& vga, const lmd_test::InkBox& box, bool by_row) {
   std::vector<int> counts;
   int lines = by_row ? box.bottom - box.top + 1 : box.right - box.left + 1;
   for (int i = 0; i < lines; ++i) {
@@ -138,7 +138,7 @@ TEST_F(BitmapTextTest, OuttextDrawsAtTheCurrentPositionLikeOuttextxy) {
   settextjustify(CENTER_TEXT, CENTER_TEXT);
   moveto(200, 100);
   outtext("Version 1.0");
-  test::InkBox from_cp = ink_box(vga());
+  lmd_test::InkBox from_cp = ink_box(vga());
   cleardevice();
   outtextxy(200, 100, "Version 1.0");
   EXPECT_EQ(ink_box(vga()), from_cp);
@@ -195,9 +195,9 @@ TEST_F(BitmapTextTest, BadSettingsAreRefusedAndTheOldOnesKept) {
   EXPECT_EQ(ink_box(vga()), box_of(93, 50, 100, 57)) << "still RIGHT_TEXT, TOP_TEXT";
 }
 
-class GothicTextTest : public test::GraphicsTest {
+class GothicTextTest : public lmd_test::GraphicsTest {
  protected:
-  test::InkBox draw(const char* text, int size, int horiz, int vert, int x, int y) {
+  lmd_test::InkBox draw(const char* text, int size, int horiz, int vert, int x, int y) {
     cleardevice();
     settextstyle(GOTHIC_FONT, HORIZ_DIR, size);
     settextjustify(horiz, vert);
@@ -217,7 +217,7 @@ TEST_F(GothicTextTest, TandorFitsTheRightPanel) {
   EXPECT_LE(textheight("Tandor"), 45);
   // The shadow is drawn 5 pixels right of and below the title.
   for (int dx : {0, 5}) {
-    test::InkBox box = draw("Tandor", 4, CENTER_TEXT, CENTER_TEXT, 550 + dx, 70 + dx);
+    lmd_test::InkBox box = draw("Tandor", 4, CENTER_TEXT, CENTER_TEXT, 550 + dx, 70 + dx);
     SCOPED_TRACE(::testing::Message() << "at x " << 550 + dx << ": " << box);
     EXPECT_GT(box.left, 470 + 2) << "inside the panel's bevel";
     EXPECT_LT(box.right, 632 - 2);
@@ -230,23 +230,23 @@ TEST_F(GothicTextTest, TandorFitsTheRightPanel) {
 
 TEST_F(GothicTextTest, VerticalPlacementFollowsTheCapitals) {
   // "Tandor" has no descenders: its ink spans cap top to baseline.
-  test::InkBox top = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 100, 200);
+  lmd_test::InkBox top = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 100, 200);
   EXPECT_EQ(top.top, 200) << "cap top at y";
-  test::InkBox bottom = draw("Tandor", 4, LEFT_TEXT, BOTTOM_TEXT, 100, 200);
+  lmd_test::InkBox bottom = draw("Tandor", 4, LEFT_TEXT, BOTTOM_TEXT, 100, 200);
   EXPECT_EQ(bottom.bottom, 200) << "baseline at y";
   EXPECT_EQ(bottom.bottom - bottom.top, top.bottom - top.top);
-  test::InkBox centre = draw("Tandor", 4, LEFT_TEXT, CENTER_TEXT, 100, 200);
+  lmd_test::InkBox centre = draw("Tandor", 4, LEFT_TEXT, CENTER_TEXT, 100, 200);
   EXPECT_LE(std::abs((centre.top + centre.bottom) / 2 - 200), 1);
-  test::InkBox descending = draw("gp", 4, LEFT_TEXT, BOTTOM_TEXT, 100, 200);
+  lmd_test::InkBox descending = draw("gp", 4, LEFT_TEXT, BOTTOM_TEXT, 100, 200);
   EXPECT_GT(descending.bottom, 200) << "descenders hang below the baseline";
 }
 
 TEST_F(GothicTextTest, HorizontalPlacementUsesTextwidth) {
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 4);
   int width = textwidth("Tandor");
-  test::InkBox left = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 200, 100);
-  test::InkBox right = draw("Tandor", 4, RIGHT_TEXT, TOP_TEXT, 200, 100);
-  test::InkBox centre = draw("Tandor", 4, CENTER_TEXT, TOP_TEXT, 200, 100);
+  lmd_test::InkBox left = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 200, 100);
+  lmd_test::InkBox right = draw("Tandor", 4, RIGHT_TEXT, TOP_TEXT, 200, 100);
+  lmd_test::InkBox centre = draw("Tandor", 4, CENTER_TEXT, TOP_TEXT, 200, 100);
   EXPECT_GE(left.left, 200);
   EXPECT_LE(left.right, 200 + width);
   EXPECT_EQ(left.left - right.left, width - 1) << "RIGHT_TEXT ends the box at x";
@@ -254,7 +254,7 @@ TEST_F(GothicTextTest, HorizontalPlacementUsesTextwidth) {
 }
 
 TEST_F(GothicTextTest, SizeScalesTheText) {
-  test::InkBox four = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 10, 10);
+  lmd_test::InkBox four = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 10, 10);
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 4);
   int width4 = textwidth("Tandor"), height4 = textheight("Tandor");
   for (int size : {2, 8, 0}) {
@@ -263,19 +263,19 @@ TEST_F(GothicTextTest, SizeScalesTheText) {
     settextstyle(GOTHIC_FONT, HORIZ_DIR, size);
     EXPECT_NEAR(textwidth("Tandor"), width4 * scale_num / 4, 1);
     EXPECT_NEAR(textheight("Tandor"), height4 * scale_num / 4.0, 1.5);
-    test::InkBox box = draw("Tandor", size, LEFT_TEXT, TOP_TEXT, 10, 10);
+    lmd_test::InkBox box = draw("Tandor", size, LEFT_TEXT, TOP_TEXT, 10, 10);
     EXPECT_NEAR(box.right - box.left, (four.right - four.left) * scale_num / 4.0, 2);
     EXPECT_NEAR(box.bottom - box.top, (four.bottom - four.top) * scale_num / 4.0, 2);
   }
 }
 
 TEST_F(GothicTextTest, VerticalGothicSwapsTheExtents) {
-  test::InkBox across = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 300, 300);
+  lmd_test::InkBox across = draw("Tandor", 4, LEFT_TEXT, TOP_TEXT, 300, 300);
   cleardevice();
   settextstyle(GOTHIC_FONT, VERT_DIR, 4);
   settextjustify(LEFT_TEXT, BOTTOM_TEXT);
   outtextxy(300, 300, "Tandor");
-  test::InkBox up = ink_box(vga());
+  lmd_test::InkBox up = ink_box(vga());
   EXPECT_EQ(up.right - up.left, across.bottom - across.top);
   EXPECT_EQ(up.bottom - up.top, across.right - across.left);
   EXPECT_EQ(up.left, 300) << "the capitals' top faces left";
@@ -285,7 +285,7 @@ TEST_F(GothicTextTest, VerticalGothicSwapsTheExtents) {
 TEST_F(GothicTextTest, ClipsWithoutHarm) {
   const std::pair<int, int> spots[] = {{-32768, -32768}, {32767, 32767}, {620, 470}, {-60, 10}};
   for (auto [x, y] : spots) draw("Tandor LUMIDESK ~{}", 10, CENTER_TEXT, CENTER_TEXT, x, y);
-  test::InkBox box = draw("Tandor", 10, LEFT_TEXT, TOP_TEXT, 600, 450);
+  lmd_test::InkBox box = draw("Tandor", 10, LEFT_TEXT, TOP_TEXT, 600, 450);
   EXPECT_EQ(box.right, 639);
   EXPECT_EQ(box.bottom, 479);
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-using dos_test::HostTree;
+using lmd_test::HostTree;
 using pc::HostKind;
 using pc::HostWritable;
 

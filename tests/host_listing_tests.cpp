@@ -15,7 +15,7 @@
 
 namespace {
 
-using dos_test::HostTree;
+using lmd_test::HostTree;
 
 TEST(HostListingTest, LookupsAnswerAsFindHostNameDoes) {
   HostTree tree;
@@ -63,7 +63,7 @@ TEST(HostListingTest, TheCallsOfOneScanReadTheDirectoryOnce) {
   ASSERT_TRUE(tree.ok());
   tree.dir("c");
   tree.file("c/A.POV");
-  pc::MachineScope scope(dos_test::dos_config({{'C', tree.path("c")}}, tree.path("c")));
+  pc::MachineScope scope(lmd_test::dos_config({{'C', tree.path("c")}}, tree.path("c")));
   using Names = std::vector<std::string>;
   {
     lmd::OneListing one_listing;

@@ -67,7 +67,7 @@ struct Items {
   std::vector<const char*> pointers;
 };
 
-class ListBoxFixture : public test::GraphicsTest {
+class ListBoxFixture : public lmd_test::GraphicsTest {
  protected:
   std::unique_ptr<ListBox> make(const Items& items, int16_t rows = 8, Widget* parent = nullptr) {
     return std::make_unique<ListBox>(parent, LEFT, TOP, RIGHT, BOTTOM, items.data(), items.count(),
@@ -93,8 +93,8 @@ class ListBoxFixture : public test::GraphicsTest {
 
 const std::vector<unsigned> ONE_FLASH = {500, 0, 400, 0};
 
-using test::Rect;
-using test::rect_of;
+using lmd_test::Rect;
+using lmd_test::rect_of;
 
 class ListBoxLayoutTest : public ListBoxFixture {};
 
@@ -170,7 +170,7 @@ TEST_F(ListBoxLayoutTest, ScrollButtonsAreEngravedTriangles) {
 TEST_F(ListBoxLayoutTest, ConstructionDrawsNothingAndStartsAtTheTop) {
   const Items items(20);
   auto box = make(items);
-  EXPECT_TRUE(test::ink_box(vga()).empty);
+  EXPECT_TRUE(lmd_test::ink_box(vga()).empty);
   EXPECT_EQ(box->item_count, 20);
   EXPECT_EQ(box->visible_rows, 8);
   EXPECT_EQ(box->top, 0);
@@ -543,7 +543,7 @@ TEST_F(ListBoxDrawingTest, LongNamesThatShareTheirHeadsLookDifferent) {
   // The last cells of every row are ".pov": 17 cells from x 50, on the row's centre line.
   auto pixel = [&](int x, int y) { return at(x, y); };
   for (int row = 0; row < names.count(); ++row)
-    EXPECT_EQ(test::read_line(pixel, 50 + 8 * 13, row_top(row) + 3, 4, BLACK), ".pov")
+    EXPECT_EQ(lmd_test::read_line(pixel, 50 + 8 * 13, row_top(row) + 3, 4, BLACK), ".pov")
         << names.texts[row];
 }
 

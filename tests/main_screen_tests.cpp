@@ -18,11 +18,11 @@ using Rect = std::array<int16_t, 4>;
 
 Rect rect_of(const lmd::Widget& widget) { return {widget.x1, widget.y1, widget.x2, widget.y2}; }
 
-class MainScreenBuildTest : public test::GraphicsTest {};
+class MainScreenBuildTest : public lmd_test::GraphicsTest {};
 
 TEST_F(MainScreenBuildTest, BuildingDrawsNothing) {
   lmd::build_static_screen();
-  EXPECT_TRUE(test::ink_box(vga()).empty) << test::ink_box(vga());
+  EXPECT_TRUE(lmd_test::ink_box(vga()).empty) << lmd_test::ink_box(vga());
   EXPECT_EQ(rect_of(*lmd::main_screen.title_bar), (Rect{6, 6, 631, 33}));
   EXPECT_EQ(lmd::main_screen.title_bar->label, "Tandor LUMIDESK");
   EXPECT_EQ(lmd::main_screen.root_button->label, "\\");
@@ -101,7 +101,7 @@ TEST_F(MainScreenBuildTest, TheYellowTandorLiesOverItsBlackCopy) {
   EXPECT_GT(black, 20) << "the shadow shows beside the strokes";
 }
 
-class MainScreenListTest : public test::ShellTest {
+class MainScreenListTest : public lmd_test::ShellTest {
  protected:
   std::vector<std::string> tree() const override {
     std::vector<std::string> items = {"WORK/SUB/"};
@@ -123,7 +123,7 @@ TEST_F(MainScreenListTest, TheListShowsTheDirectoryTableInEightRows) {
   EXPECT_EQ(list.cursor, 0);
 }
 
-class MainScreenLogoTest : public test::ShellTest {
+class MainScreenLogoTest : public lmd_test::ShellTest {
  protected:
   void SetUp() override {
     // File rows 0..63 in colour 9 on the left half, 12 on the right.

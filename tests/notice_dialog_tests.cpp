@@ -21,11 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using browse_test::key_event;
-using browse_test::mouse_event;
-using browse_test::Queued;
+using lmd_test::key_event;
+using lmd_test::mouse_event;
+using lmd_test::Queued;
 
-constexpr browse_test::Region SCREEN{0, 0, 639, 479};
+constexpr lmd_test::Region SCREEN{0, 0, 639, 479};
 constexpr const char* TEXT = "Cannot write LMD.CFG";
 
 void stripe_screen() {
@@ -42,7 +42,7 @@ class NoticeDialogTest : public ::testing::Test {
     shell.drain();
     stripe_screen();
   }
-  browse_test::ShellMachine shell{browse_test::machine_setup({{'C', "c"}})};
+  lmd_test::ShellMachine shell{lmd_test::machine_setup({{'C', "c"}})};
 };
 
 // Each case ends in a key, so it ends even when nothing before it closes the notice.
@@ -72,17 +72,17 @@ TEST_F(NoticeDialogTest, AnyKeyOrANewLeftClickCloses) {
   };
   for (const Case& k : cases) {
     lmd::press_latch = k.latch;
-    browse_test::queue_events(k.events);
+    lmd_test::queue_events(k.events);
     lmd::show_notice(TEXT);
-    EXPECT_EQ(browse_test::waiting_events(), k.left_over) << k.what;
+    EXPECT_EQ(lmd_test::waiting_events(), k.left_over) << k.what;
   }
 }
 
 TEST_F(NoticeDialogTest, TheScreenUnderTheBoxComesBack) {
-  std::vector<uint8_t> before = browse_test::pixels_of(shell.vga(), SCREEN);
-  browse_test::queue_events({key_event(' ')});
+  std::vector<uint8_t> before = lmd_test::pixels_of(shell.vga(), SCREEN);
+  lmd_test::queue_events({key_event(' ')});
   lmd::show_notice(TEXT);
-  EXPECT_EQ(browse_test::pixels_of(shell.vga(), SCREEN), before);
+  EXPECT_EQ(lmd_test::pixels_of(shell.vga(), SCREEN), before);
 }
 
 TEST(NoticeDialogLookTest, TheTextShowsInTheMessageFieldCutToFit) {
@@ -97,15 +97,15 @@ TEST(NoticeDialogLookTest, TheTextShowsInTheMessageFieldCutToFit) {
   for (const Case& k : cases) {
     const std::string shot =
         (fs::temp_directory_path() / ("lmd_notice_" + std::to_string(getpid()) + ".png")).string();
-    browse_test::ShellMachine shell{
-        browse_test::machine_setup({{'C', "c"}}, 1, "shot " + shot + "\nkey Enter\n")};
+    lmd_test::ShellMachine shell{
+        lmd_test::machine_setup({{'C', "c"}}, 1, "shot " + shot + "\nkey Enter\n")};
     shell.drain();
     stripe_screen();
     lmd::show_notice(k.text.c_str());
 
-    test::IndexedPng png;
+    lmd_test::IndexedPng png;
     std::string error;
-    ASSERT_TRUE(test::read_indexed_png(shot, png, error)) << error;
+    ASSERT_TRUE(lmd_test::read_indexed_png(shot, png, error)) << error;
     fs::remove(shot);
     lmd::Button box(nullptr, 150, 150, 489, 250, "", 1, lmd::PLACE_CENTER, 0, 7, 0);
     lmd::TextField message(nullptr, 155, 155, 484, 200, 1, 4, 14);

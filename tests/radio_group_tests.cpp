@@ -13,8 +13,8 @@ namespace {
 
 using namespace lmd;
 
-using test::Rect;
-using test::rect_of;
+using lmd_test::Rect;
+using lmd_test::rect_of;
 
 Event left_press(int16_t x, int16_t y) {
   Event event;
@@ -154,7 +154,7 @@ TEST(RadioGroupLayoutTest, CountAndColumnsAreHeldToWhatTheGroupCanHold) {
   EXPECT_EQ(rect_of(*wide.option_buttons[0]).y2, 40);
 }
 
-class RadioGroupDrawTest : public test::GraphicsTest {
+class RadioGroupDrawTest : public lmd_test::GraphicsTest {
  protected:
   void paint_screen(uint8_t colour) {
     setfillstyle(SOLID_FILL, colour);
@@ -259,13 +259,13 @@ TEST_F(RadioGroupDrawTest, CaptionFrameIsPlacedInsideTheParent) {
 
 // The antialiasing column: the selection yellow, the normal colour cyan. Before every step
 // the screen is painted magenta, so a button that shows its face colour was drawn by it.
-class RadioGroupClickTest : public test::GraphicsTest {
+class RadioGroupClickTest : public lmd_test::GraphicsTest {
  protected:
   static constexpr uint8_t UNTOUCHED = MAGENTA;
   static constexpr int CENTRES_Y[] = {216, 232, 248, 264};
 
   void SetUp() override {
-    test::GraphicsTest::SetUp();
+    lmd_test::GraphicsTest::SetUp();
     group.draw();
   }
 
@@ -308,7 +308,7 @@ TEST_F(RadioGroupClickTest, ClicksSelectFlashAndRepaint) {
     std::vector<unsigned> tones;
     for (const pc::Tone& tone : scope_->speaker().log()) tones.push_back(tone.hz);
     if (step.result == 0) {
-      EXPECT_EQ(test::count_colour(vga(), UNTOUCHED), pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT)
+      EXPECT_EQ(lmd_test::count_colour(vga(), UNTOUCHED), pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT)
           << "nothing drawn";
       EXPECT_TRUE(tones.empty());
       continue;
@@ -343,10 +343,10 @@ TEST_F(RadioGroupClickTest, DrawShowsNoButtonSelected) {
 
 // Buttons hide the pointer around their own drawing; the caption's frame and box leave it
 // alone, as frames do.
-class RadioGroupPointerTest : public test::GraphicsTest {
+class RadioGroupPointerTest : public lmd_test::GraphicsTest {
  protected:
   void SetUp() override {
-    test::GraphicsTest::SetUp();
+    lmd_test::GraphicsTest::SetUp();
     install_input();
     ASSERT_NE(input_mouse, nullptr);
     input_mouse->show();

@@ -28,17 +28,17 @@ constexpr int LINE_LEFT = 162, UPPER_LINE_TOP = 166, LOWER_LINE_TOP = 182;
 constexpr int LINE_CELLS = 40;
 constexpr uint8_t YELLOW = 14, RED = 4, LIGHT_GREY = 7;
 
-test::IndexedPng screenshot(const fs::path& path) {
-  test::IndexedPng png;
+lmd_test::IndexedPng screenshot(const fs::path& path) {
+  lmd_test::IndexedPng png;
   std::string error;
-  EXPECT_TRUE(test::read_indexed_png(path.string(), png, error)) << path << ": " << error;
+  EXPECT_TRUE(lmd_test::read_indexed_png(path.string(), png, error)) << path << ": " << error;
   return png;
 }
 
-std::string line_of(const test::IndexedPng& png, int top) {
+std::string line_of(const lmd_test::IndexedPng& png, int top) {
   if (png.width < 640) return "<no screenshot>";
-  return test::read_line([&](int x, int y) { return png.index(x, y); }, LINE_LEFT, top, LINE_CELLS,
-                         YELLOW);
+  return lmd_test::read_line([&](int x, int y) { return png.index(x, y); }, LINE_LEFT, top,
+                             LINE_CELLS, YELLOW);
 }
 
 // What a screenshot shows of a notice: its two lines, or nothing when the box is not there.
@@ -47,7 +47,7 @@ struct Notice {
   std::string upper, lower;
 };
 
-Notice notice_in(const test::IndexedPng& png) {
+Notice notice_in(const lmd_test::IndexedPng& png) {
   Notice notice;
   if (png.width < 640) return notice;
   notice.shown = png.index(BOX_LEFT + 10, BOX_BOTTOM - 45) == LIGHT_GREY &&
@@ -60,7 +60,7 @@ Notice notice_in(const test::IndexedPng& png) {
 }
 
 // Pixels that differ between two screenshots, outside the notice's box when `outside`.
-int differing(const test::IndexedPng& a, const test::IndexedPng& b, bool outside = false) {
+int differing(const lmd_test::IndexedPng& a, const lmd_test::IndexedPng& b, bool outside = false) {
   if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
   int count = 0;
   for (int y = 0; y < a.height; ++y)
@@ -101,7 +101,7 @@ const std::string SESSION = "LMD-SESSION 1\ncurrent=C\nC=\\WORK\n";
 
 TEST_F(RenderNoticeTest, AFailedRenderIsToldOnceOverTheStartScreen) {
   ASSERT_TRUE(run("shot " + shot("plain.png").string() + "\nkey Esc\n", nullptr).exited(0));
-  const test::IndexedPng plain = screenshot(shot("plain.png"));
+  const lmd_test::IndexedPng plain = screenshot(shot("plain.png"));
   ASSERT_FALSE(notice_in(plain).shown) << "no session, no notice";
 
   const std::string reason =
@@ -110,7 +110,7 @@ TEST_F(RenderNoticeTest, AFailedRenderIsToldOnceOverTheStartScreen) {
                              "render-reason=" + reason + "\n";
   lmd_test::ChildOutcome first = run(shots("notice.png", "closed.png"), &failed);
   EXPECT_TRUE(first.exited(0)) << first;
-  const test::IndexedPng notice = screenshot(shot("notice.png"));
+  const lmd_test::IndexedPng notice = screenshot(shot("notice.png"));
   const Notice shown = notice_in(notice);
   EXPECT_TRUE(shown.shown) << "the box and its red message field";
   EXPECT_EQ(shown.upper, "Render failed: BAD.POV");
@@ -131,7 +131,7 @@ TEST_F(RenderNoticeTest, AFailedRenderIsToldOnceOverTheStartScreen) {
 
 TEST_F(RenderNoticeTest, ARenderThatWentWellOrWasInterruptedShowsNothing) {
   ASSERT_TRUE(run("shot " + shot("plain.png").string() + "\nkey Esc\n", nullptr).exited(0));
-  const test::IndexedPng plain = screenshot(shot("plain.png"));
+  const lmd_test::IndexedPng plain = screenshot(shot("plain.png"));
   const std::string cases[] = {
       SESSION + "render-end=ok\nrender-code=0\nrender-scene=CHESS.POV\n",
       SESSION + "render-end=interrupted\nrender-code=2\nrender-scene=CHESS.POV\n",
@@ -147,7 +147,7 @@ TEST_F(RenderNoticeTest, ARenderThatWentWellOrWasInterruptedShowsNothing) {
 
 TEST_F(RenderNoticeTest, AGarbledOrHugeRecordDoesNoHarm) {
   ASSERT_TRUE(run("shot " + shot("plain.png").string() + "\nkey Esc\n", nullptr).exited(0));
-  const test::IndexedPng plain = screenshot(shot("plain.png"));
+  const lmd_test::IndexedPng plain = screenshot(shot("plain.png"));
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 167 + 13) & 0xFF);
   struct Case {
@@ -217,7 +217,7 @@ class RenderNoticeChainTest : public ::testing::Test {
   std::string shot(const char* name) const {
     return "shot " + (drive.root() / name).string() + "\n";
   }
-  test::IndexedPng screen(const char* name) const { return screenshot(drive.root() / name); }
+  lmd_test::IndexedPng screen(const char* name) const { return screenshot(drive.root() / name); }
 
   lmd_test::TempDrive drive{"notice_chain"};
 };
@@ -233,7 +233,7 @@ TEST_F(RenderNoticeChainTest, AParseErrorIsShownAtTheNextStartAndOnlyThere) {
   ASSERT_TRUE(run_rounds({shot("first.png") + render_first_scene(),
                           shot("notice.png") + "key Space\n" + shot("closed.png") + "key Esc\n",
                           shot("again.png") + "key Esc\n"}));
-  const test::IndexedPng first = screen("first.png");
+  const lmd_test::IndexedPng first = screen("first.png");
   const Notice shown = notice_in(screen("notice.png"));
   EXPECT_TRUE(shown.shown) << read_bytes(drive.root() / "lmdbat.err");
   EXPECT_EQ(shown.upper, "Render failed: BAD.POV");

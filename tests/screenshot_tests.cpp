@@ -12,15 +12,15 @@ namespace {
 
 using namespace lmd;
 
-class ScreenshotTest : public test::GraphicsTest {
+class ScreenshotTest : public lmd_test::GraphicsTest {
  protected:
   void TearDown() override { std::remove(path_.c_str()); }
 
-  test::IndexedPng shoot() {
+  lmd_test::IndexedPng shoot() {
     std::string error;
     EXPECT_TRUE(pc::write_screenshot(vga(), path_, error)) << error;
-    test::IndexedPng png;
-    EXPECT_TRUE(test::read_indexed_png(path_, png, error)) << error;
+    lmd_test::IndexedPng png;
+    EXPECT_TRUE(lmd_test::read_indexed_png(path_, png, error)) << error;
     return png;
   }
 
@@ -33,7 +33,7 @@ TEST_F(ScreenshotTest, PixelsAreColourNumbersAndThePaletteIsTheShownColours) {
     bar(colour * 40, 0, colour * 40 + 39, 479);
   }
   putpixel(3, 3, YELLOW);
-  test::IndexedPng png = shoot();
+  lmd_test::IndexedPng png = shoot();
   ASSERT_EQ(png.width, 640);
   ASSERT_EQ(png.height, 480);
   EXPECT_EQ(png.bit_depth, 8);
@@ -66,7 +66,7 @@ TEST_F(ScreenshotTest, SetrgbpaletteChangesWhatAColourShows) {
   };
   const Grey greys[] = {{DARKGRAY, 36, 0x919191}, {LIGHTGRAY, 38, 0x999999}, {WHITE, 52, 0xD2D2D2}};
   for (const Grey& g : greys) setrgbpalette(palette.colors[g.entry], g.level, g.level, g.level);
-  test::IndexedPng png = shoot();
+  lmd_test::IndexedPng png = shoot();
   for (const Grey& g : greys) EXPECT_EQ(png.palette[g.entry], g.shown) << "entry " << g.entry;
   EXPECT_EQ(png.palette[BLUE], 0x0000AAu) << "others unchanged";
   setrgbpalette(palette.colors[BLUE], 63 + 64, 0, 1);
@@ -76,7 +76,7 @@ TEST_F(ScreenshotTest, SetrgbpaletteChangesWhatAColourShows) {
 TEST_F(ScreenshotTest, RefreshOffShowsBlackButKeepsColourNumbers) {
   putpixel(10, 10, WHITE);
   vga().set_refresh(false);
-  test::IndexedPng png = shoot();
+  lmd_test::IndexedPng png = shoot();
   EXPECT_EQ(png.index(10, 10), WHITE);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(png.palette[i], 0u) << "colour " << i;
 }
@@ -88,9 +88,9 @@ TEST_F(ScreenshotTest, FailuresAreReportedNotFatal) {
     EXPECT_FALSE(pc::write_screenshot(vga(), path, error)) << path;
     EXPECT_NE(error.find("cannot write"), std::string::npos) << path << ": " << error;
   }
-  test::IndexedPng png;
+  lmd_test::IndexedPng png;
   std::string error;
-  EXPECT_FALSE(test::read_indexed_png("/nonexistent-lmd-dir/shot.png", png, error));
+  EXPECT_FALSE(lmd_test::read_indexed_png("/nonexistent-lmd-dir/shot.png", png, error));
 }
 
 }  // namespace

@@ -191,9 +191,9 @@ TEST_F(ShellBrowsingTest, ADriveThatIsNotReadyIsNamedInTheDialog) {
   Outcome run =
       shell.run("click 289 145\nshot " + shot.string() + "\nkey e\nkey Esc\n", {}, {}, drives());
   ASSERT_TRUE(run.exited(0)) << run;
-  test::IndexedPng png;
+  lmd_test::IndexedPng png;
   std::string error;
-  ASSERT_TRUE(test::read_indexed_png(shot.string(), png, error)) << error;
+  ASSERT_TRUE(lmd_test::read_indexed_png(shot.string(), png, error)) << error;
   std::vector<uint8_t> expected = expected_message("Error: drive not ready on drive A:");
   int differing = 0;
   std::ostringstream first;

@@ -102,9 +102,9 @@ TEST_F(ShellEndToEndTest, AnUnwritableOptionFileKeepsTheShellRunning) {
   EXPECT_TRUE(run.exited(0)) << run;
   EXPECT_EQ(run.error_output.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << run;
   EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 2) << run;
-  test::IndexedPng png;
+  lmd_test::IndexedPng png;
   std::string error;
-  ASSERT_TRUE(test::read_indexed_png(shot.string(), png, error)) << error;
+  ASSERT_TRUE(lmd_test::read_indexed_png(shot.string(), png, error)) << error;
   // The message field of the box: red, with yellow text.
   EXPECT_EQ(png.index(480, 196), 4);
   int yellow = 0;

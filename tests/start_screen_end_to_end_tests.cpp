@@ -186,7 +186,7 @@ struct Box {
   bool empty() const { return right < 0; }
 };
 
-Box ink(const test::IndexedPng& png, int x1, int y1, int x2, int y2, uint8_t colour) {
+Box ink(const lmd_test::IndexedPng& png, int x1, int y1, int x2, int y2, uint8_t colour) {
   Box box;
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x)
@@ -247,9 +247,9 @@ TEST(StartScreenEndToEndTest, TheScreenshotMatchesTheLayout) {
   fs::path shot = shell.root() / "start.png";
   lmd_test::ChildOutcome run = shell.run("shot " + shot.string() + "\nkey Esc\n");
   ASSERT_TRUE(run.exited(0)) << run;
-  test::IndexedPng png;
+  lmd_test::IndexedPng png;
   std::string error;
-  ASSERT_TRUE(test::read_indexed_png(shot.string(), png, error)) << error;
+  ASSERT_TRUE(lmd_test::read_indexed_png(shot.string(), png, error)) << error;
   ASSERT_EQ(png.width, 640);
   ASSERT_EQ(png.height, 480);
 

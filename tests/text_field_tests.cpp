@@ -15,7 +15,7 @@ namespace {
 
 using Screen = std::vector<uint8_t>;
 
-class TextFieldTest : public test::GraphicsTest {
+class TextFieldTest : public lmd_test::GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
@@ -85,8 +85,8 @@ TEST_F(TextFieldTest, DrawsAOnePixelEdgeAroundAFlatFace) {
 TEST_F(TextFieldTest, ListRowIsAFlatBar) {
   lmd::ListRow row(nullptr, 40, 100, 200, 115, 3, 0);
   row.draw();
-  EXPECT_EQ(test::ink_box(vga()), test::box_of(40, 100, 200, 115));
-  EXPECT_EQ(test::count_colour(vga(), 3), 161 * 16);
+  EXPECT_EQ(lmd_test::ink_box(vga()), lmd_test::box_of(40, 100, 200, 115));
+  EXPECT_EQ(lmd_test::count_colour(vga(), 3), 161 * 16);
 }
 
 TEST_F(TextFieldTest, ShowTextWritesFromTheMarginVerticallyCentred) {

@@ -28,8 +28,8 @@ namespace {
 
 using namespace lmd;
 
-using test::Rect;
-using test::rect_of;
+using lmd_test::Rect;
+using lmd_test::rect_of;
 
 TEST(WidgetConstructionTest, ParentsOffsetTheRectangle) {
   Widget screen_child(nullptr, 10, 10, 30, 25, 1, 2);
@@ -164,7 +164,7 @@ TEST(WidgetHitTest, OtherEventsReturnThePreviousAnswer) {
   }
 }
 
-class WidgetDrawTest : public test::GraphicsTest {
+class WidgetDrawTest : public lmd_test::GraphicsTest {
  protected:
   // Inside the rectangle every pixel is what `expected` says, outside it the background.
   void expect_rect(const Rect& r, uint8_t (*expected)(const Rect&, int, int, const void*),

@@ -217,7 +217,7 @@ class WindowTest : public ::testing::Test {
 
 // Pixels of the window's picture that differ from the platform's screenshot, scaled up,
 // with the arrow at (pointer_x, pointer_y); the first few described in `first`.
-int mismatches(const RgbImage& window, const test::IndexedPng& platform, int pointer_x,
+int mismatches(const RgbImage& window, const lmd_test::IndexedPng& platform, int pointer_x,
                int pointer_y, std::string& first) {
   std::ostringstream text;
   int scale = window.width / 640;
@@ -251,10 +251,10 @@ TEST_F(WindowTest, ShowsThePlatformScreenshotScaledWithThePointerOnTop) {
   std::string id = window_id();
   ASSERT_FALSE(id.empty());
   auto deadline = Clock::now() + RUN_LIMIT;
-  test::IndexedPng platform;
+  lmd_test::IndexedPng platform;
   std::string error;
   bool have_shot = false;
-  while (!(have_shot = test::read_indexed_png(shot.string(), platform, error)) &&
+  while (!(have_shot = lmd_test::read_indexed_png(shot.string(), platform, error)) &&
          Clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(have_shot) << "the script's shot: " << error;

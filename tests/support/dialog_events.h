@@ -5,7 +5,7 @@
 
 #include "shell/input/event_queue.h"
 
-namespace browse_test {
+namespace lmd_test {
 
 struct Queued {
   enum Kind { Key, Mouse } kind;
@@ -42,4 +42,4 @@ inline int waiting_events() {
   return n;
 }
 
-}  // namespace browse_test
+}  // namespace lmd_test

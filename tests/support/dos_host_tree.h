@@ -14,7 +14,7 @@
 
 #include "pc/machine.h"
 
-namespace dos_test {
+namespace lmd_test {
 
 class HostTree {
  public:
@@ -76,4 +76,4 @@ inline pc::MachineConfig dos_config(std::vector<pc::DriveMapping> drives, std::s
   return config;
 }
 
-}  // namespace dos_test
+}  // namespace lmd_test

@@ -10,7 +10,7 @@
 #include "pc/machine.h"
 #include "shell/platform/graphics.h"
 
-namespace test {
+namespace lmd_test {
 
 class GraphicsTest : public ::testing::Test {
  protected:
@@ -66,4 +66,4 @@ inline int count_colour(const pc::Vga& vga, uint8_t colour) {
   return n;
 }
 
-}  // namespace test
+}  // namespace lmd_test

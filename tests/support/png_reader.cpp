@@ -5,7 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-namespace test {
+namespace lmd_test {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool read_indexed_png(const std::string& path, IndexedPng& png, std::string& err
   return true;
 }
 
-}  // namespace test
+}  // namespace lmd_test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace test {
+namespace lmd_test {
 
 struct IndexedPng {
   int width = 0, height = 0;
@@ -17,4 +17,4 @@ struct IndexedPng {
 // False with a message when the file is missing or not an 8-bit palette PNG.
 bool read_indexed_png(const std::string& path, IndexedPng& png, std::string& error);
 
-}  // namespace test
+}  // namespace lmd_test

@@ -6,7 +6,7 @@
 
 #include "pc/hardware/vga.h"
 
-namespace browse_test {
+namespace lmd_test {
 
 struct Region {
   int left, top, right, bottom;  // edges included
@@ -25,4 +25,4 @@ inline int count_in(const pc::Vga& vga, Region r, uint8_t colour) {
   return n;
 }
 
-}  // namespace browse_test
+}  // namespace lmd_test

@@ -7,7 +7,7 @@
 
 #include "shell/platform/fonts.h"
 
-namespace test {
+namespace lmd_test {
 
 // Colour number at (x, y): of the framebuffer or of a screenshot.
 using PixelAt = std::function<uint8_t(int x, int y)>;
@@ -42,4 +42,4 @@ inline std::string read_line(const PixelAt& at, int left, int top, int count, ui
   return text;
 }
 
-}  // namespace test
+}  // namespace lmd_test

@@ -28,7 +28,7 @@
 #include "shell/platform/graphics.h"
 #include "tests/support/temp_drive.h"
 
-namespace test {
+namespace lmd_test {
 
 namespace fs = std::filesystem;
 
@@ -151,4 +151,4 @@ class ShellTest : public ::testing::Test {
   lmd::InterruptHandler dos_critical_error = nullptr;
 };
 
-}  // namespace test
+}  // namespace lmd_test

@@ -20,7 +20,7 @@
 #include "shell/platform/graphics.h"
 #include "tests/support/temp_drive.h"
 
-namespace browse_test {
+namespace lmd_test {
 
 struct MachineSetup {
   std::vector<pc::DriveMapping> mappings;  // host directories below the temporary root
@@ -115,4 +115,4 @@ class ShellMachine {
 
 inline void make_file(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
-}  // namespace browse_test
+}  // namespace lmd_test

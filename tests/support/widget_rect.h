@@ -5,7 +5,7 @@
 
 #include "shell/widgets/widget.h"
 
-namespace test {
+namespace lmd_test {
 
 struct Rect {
   int16_t x1, y1, x2, y2;
@@ -22,4 +22,4 @@ inline Rect rect_of(const lmd::Widget& widget) {
   return r;
 }
 
-}  // namespace test
+}  // namespace lmd_test
