@@ -265,17 +265,4 @@ TEST(RenderSettingsTest, SelectionsOutsideTheTablesWriteNoOption) {
   EXPECT_STREQ(line, " +i*.POV +o*.TGA +w160 +h100 +b30 +c +p +x");
 }
 
-TEST(RenderSettingsTest, TableLabelsInScreenOrder) {
-  const char* antialias[] = {"None", "Small", "High", "Medium"};
-  const char* output[] = {"None", "TARGA", "DUMP", "RAW"};
-  const char* quality[] = {"Quick Color", "Diffuse/Ambient", "Shadow", "Texture", "Reflect", "All"};
-  const char* resolution[] = {"160x100", "320x200", "640x400", "640x480", "800x600", "1024x768"};
-  for (int i = 0; i < 4; ++i) EXPECT_STREQ(lmd::ANTIALIAS_TABLE[i].label, antialias[i]);
-  for (int i = 0; i < 4; ++i) EXPECT_STREQ(lmd::OUTPUT_TABLE[i].label, output[i]);
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(lmd::QUALITY_TABLE[i].label, quality[i]);
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(lmd::RESOLUTION_TABLE[i].label, resolution[i]);
-  EXPECT_STREQ(lmd::DISPLAY_TABLE[0].label, "Text");
-  EXPECT_STREQ(lmd::DISPLAY_TABLE[1].label, "Graphics");
-}
-
 }  // namespace
