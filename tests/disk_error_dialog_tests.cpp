@@ -14,7 +14,7 @@
 #include "shell/input/key_codes.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
-#include "tests/support/dialog_events.h"
+#include "tests/support/events.h"
 #include "tests/support/screen_region.h"
 #include "tests/support/shell_machine.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 using lmd_test::key_event;
 using lmd_test::mouse_event;
-using lmd_test::Queued;
 
 constexpr lmd_test::Region SCREEN{0, 0, 639, 479};
 
@@ -158,7 +157,7 @@ TEST_F(DiskErrorDialogTest, OnlyTheKeysAndButtonsAnswer) {
   struct Case {
     const char* what;
     int16_t latch;
-    std::vector<Queued> events;
+    std::vector<lmd::Event> events;
     int16_t answer;
     int left_over;
   };

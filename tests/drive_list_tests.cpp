@@ -17,6 +17,7 @@
 #include "shell/widgets/button.h"
 #include "shell/widgets/list_box.h"
 #include "shell/widgets/text_field.h"
+#include "tests/support/events.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/screen_region.h"
 #include "tests/support/shell_machine.h"
@@ -64,11 +65,9 @@ class Browser {
   // A left click on the group's entry, as the main loop passes it on.
   int16_t click_drive(int16_t position) {
     lmd::Button& button = *lmd::drive_group->option_buttons[position - 1];
-    lmd::Event event;
-    event.kind = lmd::EVENT_MOUSE;
-    event.mouse = {1, 0, static_cast<int16_t>((button.x1 + button.x2) / 2),
-                   static_cast<int16_t>((button.y1 + button.y2) / 2)};
-    int16_t hit = lmd::drive_group->handle_click(event);
+    int16_t hit = lmd::drive_group->handle_click(
+        lmd_test::mouse_event(1, static_cast<int16_t>((button.x1 + button.x2) / 2),
+                              static_cast<int16_t>((button.y1 + button.y2) / 2)));
     if (hit) lmd::change_drive(hit);
     return hit;
   }

@@ -22,6 +22,7 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/edit_field.h"
+#include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_drive.h"
@@ -103,19 +104,9 @@ class EditFieldTest : public lmd_test::GraphicsTest {
   }
   void TearDown() override { lmd::remove_input(); }
 
-  void push_key(uint16_t code) {
-    lmd::TimedEvent record;
-    record.stamp = ++stamp_;
-    record.event.kind = lmd::EVENT_KEY;
-    record.event.key = {code, 0};
-    lmd::input_queue->key_ring.push(record);
-  }
+  void push_key(uint16_t code) { lmd_test::queue_event(lmd_test::key_event(code), ++stamp_); }
   void push_mouse(uint8_t buttons, int16_t x, int16_t y) {
-    lmd::TimedEvent record;
-    record.stamp = ++stamp_;
-    record.event.kind = lmd::EVENT_MOUSE;
-    record.event.mouse = {buttons, 0, x, y};
-    lmd::input_queue->mouse_ring.push(record);
+    lmd_test::queue_event(lmd_test::mouse_event(buttons, x, y), ++stamp_);
   }
   // The screen a field in its own colours shows `text` on, from a black screen.
   Screen field_showing(Geometry g, uint16_t sunken, uint16_t fill, const char* text) {
@@ -433,12 +424,8 @@ void enter_until_closed(const lmd_test::TempDrive& drive) {
   std::atexit(check_entry_closed);
   lmd::EditField field(nullptr, 47, 210, 110, 225, 0, 7, 0);
   lmd::setvect(0x09, close_on_key);
-  for (uint16_t code : {uint16_t{'6'}, uint16_t{'4'}}) {
-    lmd::TimedEvent record;
-    record.event.kind = lmd::EVENT_KEY;
-    record.event.key = {code, 0};
-    lmd::input_queue->key_ring.push(record);
-  }
+  for (uint16_t code : {uint16_t{'6'}, uint16_t{'4'}})
+    lmd_test::queue_event(lmd_test::key_event(code), 0);
   field.edit_number(close_dest);
   std::_Exit(96);  // the entry must not return
 }

@@ -8,6 +8,7 @@
 
 #include "shell/input/key_codes.h"
 #include "shell/widgets/list_box.h"
+#include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/widget_rect.h"
@@ -26,18 +27,9 @@ int row_middle(int row) { return row_top(row) + 7; }
 
 constexpr uint16_t KEY_ENTER = 13;
 
-Event key(uint16_t code) {
-  Event event;
-  event.kind = EVENT_KEY;
-  event.key = {code, 0};
-  return event;
-}
-
+Event key(uint16_t code) { return lmd_test::key_event(code); }
 Event click(int x, int y, uint16_t double_click = 0) {
-  Event event;
-  event.kind = EVENT_MOUSE;
-  event.mouse = {1, double_click, static_cast<int16_t>(x), static_cast<int16_t>(y)};
-  return event;
+  return lmd_test::mouse_event(1, static_cast<int16_t>(x), static_cast<int16_t>(y), double_click);
 }
 
 Event double_click(int x, int y) { return click(x, y, 1); }

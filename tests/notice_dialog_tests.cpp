@@ -13,7 +13,7 @@
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/text_field.h"
-#include "tests/support/dialog_events.h"
+#include "tests/support/events.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/screen_region.h"
 #include "tests/support/shell_machine.h"
@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using lmd_test::key_event;
 using lmd_test::mouse_event;
-using lmd_test::Queued;
 
 constexpr lmd_test::Region SCREEN{0, 0, 639, 479};
 constexpr const char* TEXT = "Cannot write LMD.CFG";
@@ -51,7 +50,7 @@ TEST_F(NoticeDialogTest, AnyKeyOrANewLeftClickCloses) {
   struct Case {
     const char* what;
     int16_t latch;
-    std::vector<Queued> events;
+    std::vector<lmd::Event> events;
     int left_over;
   };
   const Case cases[] = {

@@ -6,6 +6,7 @@
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/widgets/radio_group.h"
+#include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/widget_rect.h"
 
@@ -16,19 +17,8 @@ using namespace lmd;
 using lmd_test::Rect;
 using lmd_test::rect_of;
 
-Event left_press(int16_t x, int16_t y) {
-  Event event;
-  event.kind = EVENT_MOUSE;
-  event.mouse = MouseFields{1, 0, x, y};
-  return event;
-}
-
-Event key_press(uint16_t code) {
-  Event event;
-  event.kind = EVENT_KEY;
-  event.key = KeyFields{code, 0};
-  return event;
-}
+Event left_press(int16_t x, int16_t y) { return lmd_test::mouse_event(1, x, y); }
+Event key_press(uint16_t code) { return lmd_test::key_event(code); }
 
 // "0", "1", ... as long-lived label texts.
 const char* const* number_labels() {

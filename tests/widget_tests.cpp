@@ -20,6 +20,7 @@
 #include "shell/widgets/heap_failure.h"
 #include "shell/widgets/panel.h"
 #include "shell/widgets/widget.h"
+#include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/widget_rect.h"
@@ -100,21 +101,8 @@ TEST(WidgetConstructionTest, StoresItsSettingsAndCopiesTheLabel) {
   EXPECT_EQ(button.text_color, 14);
 }
 
-Event mouse_event(uint8_t buttons, int16_t x, int16_t y) {
-  Event event;
-  event.kind = EVENT_MOUSE;
-  event.mouse.buttons = buttons;
-  event.mouse.x = x;
-  event.mouse.y = y;
-  return event;
-}
-
-Event key_event(uint16_t code) {
-  Event event;
-  event.kind = EVENT_KEY;
-  event.key.code = code;
-  return event;
-}
+using lmd_test::key_event;
+using lmd_test::mouse_event;
 
 TEST(WidgetHitTest, EdgesAreInsideAndOnePixelOutIsNot) {
   Widget widget(nullptr, 100, 50, 199, 99, 7, 0);

@@ -26,6 +26,7 @@
 #include "shell/input/mouse.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
+#include "tests/support/events.h"
 #include "tests/support/temp_drive.h"
 
 namespace lmd_test {
@@ -44,20 +45,6 @@ inline ScreenArea read_area(const pc::Vga& vga, int left, int top, int right, in
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) area.pixels.push_back(vga.pixel(x, y));
   return area;
-}
-
-inline lmd::Event mouse_event(uint8_t buttons, int16_t x, int16_t y, uint16_t double_click = 0) {
-  lmd::Event event;
-  event.kind = lmd::EVENT_MOUSE;
-  event.mouse = lmd::MouseFields{buttons, double_click, x, y};
-  return event;
-}
-
-inline lmd::Event key_event(uint16_t code) {
-  lmd::Event event;
-  event.kind = lmd::EVENT_KEY;
-  event.key = lmd::KeyFields{code, 0};
-  return event;
 }
 
 class ShellTest : public ::testing::Test {
