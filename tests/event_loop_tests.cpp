@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lmd_test::mouse_event;
-using lmd_test::read_area;
-using lmd_test::ScreenArea;
+using lmd_test::pixels_of;
 
 // Centres of the objects the tests press.
 constexpr int16_t ROW_X = 100;
@@ -70,9 +69,9 @@ TEST_F(EventLoopTest, OptionGroupsStoreWhatTheyReport) {
 }
 
 TEST_F(EventLoopTest, TheWidthAndHeightFieldsStartEmptyAndShowTheChosenResolution) {
-  ScreenArea empty = read_area(vga(), 47, 210, 110, 225);
+  std::vector<uint8_t> empty = pixels_of(vga(), {47, 210, 110, 225});
   screen.width_field->draw();
-  EXPECT_EQ(read_area(vga(), 47, 210, 110, 225), empty) << "drawn without a text";
+  EXPECT_EQ(pixels_of(vga(), {47, 210, 110, 225}), empty) << "drawn without a text";
   click_at(RES_640x480);
   EXPECT_TRUE(shows(*screen.width_field, "640"));
   EXPECT_TRUE(shows(*screen.height_field, "480"));
@@ -101,14 +100,14 @@ TEST_F(EventLoopTest, AHeldPressActsOnceAndOnlyALeftReleaseFreesIt) {
 }
 
 TEST_F(EventLoopTest, RightAndMiddlePressesDoNothing) {
-  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  std::vector<uint8_t> before = pixels_of(vga(), {0, 0, 639, 479});
   for (uint8_t buttons : {2, 4, 6}) {
     for (Point p : {EXIT_BUTTON, RENDER_BUTTON, RES_320, SCENE_BUTTON, ROOT_BUTTON}) {
       lmd::dispatch_event(mouse_event(buttons, p.x, p.y));
       lmd::dispatch_event(mouse_event(0, p.x, p.y));
     }
   }
-  EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
+  EXPECT_EQ(pixels_of(vga(), {0, 0, 639, 479}), before);
   EXPECT_STREQ(lmd::render_settings.width_text, "160") << "the default, untouched";
   EXPECT_EQ(path_shown(), "C:\\WORK");
   EXPECT_TRUE(machine().speaker().log().empty()) << "no button flashed";
@@ -118,7 +117,7 @@ TEST_F(EventLoopTest, PressesOnNothingAndOnTheScreensOwnFieldsDoNothing) {
   // Anything that started a line entry would take these keys.
   type("z");
   key("Enter");
-  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  std::vector<uint8_t> before = pixels_of(vga(), {0, 0, 639, 479});
   const Point idle[] = {
       {380, 78},   // scene_field
       {380, 106},  // output_field
@@ -132,7 +131,7 @@ TEST_F(EventLoopTest, PressesOnNothingAndOnTheScreensOwnFieldsDoNothing) {
       {380, 248},  // a group's label, outside its button
   };
   for (Point p : idle) click_at(p);
-  EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
+  EXPECT_EQ(pixels_of(vga(), {0, 0, 639, 479}), before);
   EXPECT_STREQ(lmd::render_settings.scene_name, "*.POV");
   EXPECT_EQ(drain().size(), 2u) << "the keys are still waiting";
 
@@ -220,10 +219,10 @@ class LongNameTest : public EventLoopTest {
 TEST_F(LongNameTest, ALongNameStaysInsideTheNameFields) {
   ASSERT_EQ(lmd::dir_count, 3);
   ASSERT_STREQ(lmd::dir_entries[2], LONG_SCENE) << "after \\. and \\..";
-  const ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  const std::vector<uint8_t> before = pixels_of(vga(), {0, 0, 639, 479});
   lmd::open_entry(3);
   ASSERT_STREQ(lmd::render_settings.scene_name, LONG_SCENE) << "the whole name is chosen";
-  const ScreenArea after = read_area(vga(), 0, 0, 639, 479);
+  const std::vector<uint8_t> after = pixels_of(vga(), {0, 0, 639, 479});
   const lmd::EditField* fields[] = {&*screen.scene_field, &*screen.output_field};
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -232,8 +231,7 @@ TEST_F(LongNameTest, ALongNameStaysInsideTheNameFields) {
         inside = inside || (x >= f->x1 && x <= f->x2 && y >= f->y1 && y <= f->y2);
       if (inside) continue;
       const size_t i = static_cast<size_t>(y) * 640 + x;
-      ASSERT_EQ(after.pixels[i], before.pixels[i])
-          << "drawn beside the fields at " << x << "," << y;
+      ASSERT_EQ(after[i], before[i]) << "drawn beside the fields at " << x << "," << y;
     }
   auto pixel = [&](int x, int y) { return at(x, y); };
   const std::string mark(1, lmd::NAME_MARK);
@@ -331,18 +329,18 @@ TEST_F(SmallButtonTest, EachFlashesBeforeItsAction) {
 }
 
 TEST_F(EventLoopTest, KeysWithoutABindingDoNothing) {
-  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  std::vector<uint8_t> before = pixels_of(vga(), {0, 0, 639, 479});
   for (uint16_t code : {uint16_t{'a'}, uint16_t{'E'}, uint16_t{'0'}, uint16_t{' '}, uint16_t{9},
                         uint16_t{0}, lmd::KEY_F1, lmd::KEY_F8, lmd::KEY_INSERT})
     press_key(code);
-  EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before);
+  EXPECT_EQ(pixels_of(vga(), {0, 0, 639, 479}), before);
 }
 
 TEST_F(EventLoopTest, AnUnwritableOptionFileShowsANoticeAndTheShellGoesOn) {
   fs::create_directory(drive.option_file());
   click_at(AA_HIGH);
   lmd::RenderSettings chosen = lmd::render_settings;
-  ScreenArea before = read_area(vga(), 0, 0, 639, 479);
+  std::vector<uint8_t> before = pixels_of(vga(), {0, 0, 639, 479});
   struct Case {
     const char* name;
     void (*action)();
@@ -356,7 +354,7 @@ TEST_F(EventLoopTest, AnUnwritableOptionFileShowsANoticeAndTheShellGoesOn) {
     EXPECT_EQ(said.rfind("lmd: cannot write LMD.CFG: ", 0), 0u) << c.name << ": " << said;
     EXPECT_TRUE(drain().empty()) << c.name << ": the notice took the key";
     EXPECT_EQ(std::memcmp(&lmd::render_settings, &chosen, sizeof chosen), 0) << c.name;
-    EXPECT_EQ(read_area(vga(), 0, 0, 639, 479), before) << c.name << ": the screen is back";
+    EXPECT_EQ(pixels_of(vga(), {0, 0, 639, 479}), before) << c.name << ": the screen is back";
     EXPECT_FALSE(machine().speaker().log().empty()) << c.name << ": the button flashed first";
   }
 }
@@ -364,11 +362,11 @@ TEST_F(EventLoopTest, AnUnwritableOptionFileShowsANoticeAndTheShellGoesOn) {
 // The A: floppy is not ready until the test's keyboard hook makes its directory, the first
 // time a key arrives while the dialog waits.
 fs::path floppy_to_make;
-ScreenArea dialog_seen;
+std::vector<uint8_t> dialog_seen;
 lmd::InterruptHandler shell_keyboard = nullptr;
 void insert_disk_then_key() {
   if (!floppy_to_make.empty()) {
-    dialog_seen = read_area(pc::machine().vga(), 155, 155, 484, 200);
+    dialog_seen = pixels_of(pc::machine().vga(), {155, 155, 484, 200});
     fs::create_directories(floppy_to_make);
     floppy_to_make.clear();
   }
@@ -424,12 +422,13 @@ TEST_F(NotReadyDriveTest, GiveUpThenAgainAfterTheDiskIsIn) {
   shell_keyboard = lmd::getvect(0x09);
   lmd::setvect(0x09, insert_disk_then_key);
   // Below the drive group, whose clicked entry shows selected before the dialog opens.
-  ScreenArea before = read_area(vga(), 150, 166, 489, 250);
+  std::vector<uint8_t> before = pixels_of(vga(), {150, 166, 489, 250});
   // Esc and Enter do nothing in the dialog; e gives up.
   click_at(drive_entry(1));
   EXPECT_EQ(lmd::getdisk(), 2);
   EXPECT_EQ(path_shown(), "C:\\WORK");
-  EXPECT_EQ(read_area(vga(), 150, 166, 489, 250), before) << "the screen under the dialog is back";
+  EXPECT_EQ(pixels_of(vga(), {150, 166, 489, 250}), before)
+      << "the screen under the dialog is back";
 
   // The next key comes with the disk in: a tries again and the drive is entered.
   floppy_to_make = floppy();
@@ -441,7 +440,7 @@ TEST_F(NotReadyDriveTest, GiveUpThenAgainAfterTheDiskIsIn) {
   // What the dialog showed: its message on red in the look of a sunken text field.
   lmd::TextField message(nullptr, 155, 155, 484, 200, 1, lmd::RED, lmd::YELLOW);
   message.show_text("Error: drive not ready on drive A:");
-  EXPECT_EQ(read_area(vga(), 155, 155, 484, 200), dialog_seen);
+  EXPECT_EQ(pixels_of(vga(), {155, 155, 484, 200}), dialog_seen);
 }
 
 // The user closes the window at the moment a key arrives in the dialog or the notice.

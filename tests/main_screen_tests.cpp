@@ -75,9 +75,7 @@ TEST_F(MainScreenBuildTest, OptionGroupsFillTheirRectanglesWithTheTablesLabels) 
 TEST_F(MainScreenBuildTest, TheYellowTandorLiesOverItsBlackCopy) {
   lmd::build_static_screen();
   lmd::draw_static_screen();
-  std::vector<uint8_t> shown;
-  for (int y = 40; y <= 112; ++y)
-    for (int x = 475; x <= 628; ++x) shown.push_back(at(x, y));
+  std::vector<uint8_t> shown = lmd_test::pixels_of(vga(), {475, 40, 628, 112});
   // The strokes of each copy, found by drawing it again in a colour the panel lacks.
   lmd::settextjustify(lmd::CENTER_TEXT, lmd::CENTER_TEXT);
   lmd::settextstyle(lmd::GOTHIC_FONT, lmd::HORIZ_DIR, 4);

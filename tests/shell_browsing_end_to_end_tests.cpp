@@ -14,6 +14,7 @@
 #include "shell/platform/graphics.h"
 #include "shell/widgets/text_field.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/shell_run.h"
 
 namespace {
@@ -179,9 +180,7 @@ std::vector<uint8_t> expected_message(const char* text) {
   lmd::initgraph(&driver, &mode, "");
   lmd::TextField field(nullptr, 155, 155, 484, 200, 1, lmd::RED, lmd::YELLOW);
   field.show_text(text);
-  std::vector<uint8_t> pixels;
-  for (int y = 155; y <= 200; ++y)
-    for (int x = 155; x <= 484; ++x) pixels.push_back(scope->vga().pixel(x, y));
+  std::vector<uint8_t> pixels = lmd_test::pixels_of(scope->vga(), {155, 155, 484, 200});
   lmd::closegraph();
   return pixels;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The colour numbers of a screen rectangle, for comparing what a widget showed with a
-// reference drawn afterwards at the same place.
+// The colour numbers of a screen rectangle, row by row, for comparing what the screen
+// showed with what it shows later or with a reference drawn at the same place.
 #include <cstdint>
 #include <vector>
 

@@ -27,25 +27,12 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "tests/support/events.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/temp_drive.h"
 
 namespace lmd_test {
 
 namespace fs = std::filesystem;
-
-// An area of the screen, row by row.
-struct ScreenArea {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  std::vector<uint8_t> pixels;
-  bool operator==(const ScreenArea&) const = default;
-};
-
-inline ScreenArea read_area(const pc::Vga& vga, int left, int top, int right, int bottom) {
-  ScreenArea area{left, top, right, bottom, {}};
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) area.pixels.push_back(vga.pixel(x, y));
-  return area;
-}
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -127,9 +114,10 @@ class ShellTest : public ::testing::Test {
   // The field's area as it is, and whether showing `text` in it again leaves it alike.
   template <typename Field>
   bool shows(Field& field, const char* text) {
-    ScreenArea before = read_area(vga(), field.x1, field.y1, field.x2, field.y2);
+    const Region area{field.x1, field.y1, field.x2, field.y2};
+    std::vector<uint8_t> before = pixels_of(vga(), area);
     field.show_text(text);
-    return read_area(vga(), field.x1, field.y1, field.x2, field.y2) == before;
+    return pixels_of(vga(), area) == before;
   }
 
   lmd_test::TempDrive drive{"shell"};
