@@ -19,6 +19,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/terminal_replay.h"
 
 namespace {
 
@@ -165,34 +166,6 @@ class OnATerminal {
   std::string output_;
 };
 
-// What the terminal shows once the control sequences have been acted on; the terminal
-// turns each line end into CR LF.
-struct Screen {
-  std::vector<std::string> lines;
-  std::string current;
-};
-
-Screen play(const std::string& out) {
-  Screen screen;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out.compare(i, 3, "\x1b[K") == 0) {
-      i += 2;
-    } else if (out.compare(i, 2, "\r\n") == 0) {
-      screen.lines.push_back(screen.current);
-      screen.current.clear();
-      ++i;
-    } else if (out[i] == '\r') {
-      screen.current.clear();
-    } else if (out[i] == '\n') {
-      screen.lines.push_back(screen.current);
-      screen.current.clear();
-    } else {
-      screen.current += out[i];
-    }
-  }
-  return screen;
-}
-
 TEST_F(PovrayAdapterStatusTest, OnATerminalProgressIsABarAndTheOtherLinesPass) {
   std::vector<std::string> variables = {"LMD_POVRAY=" + stub_.string()};
   OnATerminal adapter({lmd_test::built_program("adapter/povray"), "lmd.cfg"}, variables,
@@ -211,7 +184,7 @@ TEST_F(PovrayAdapterStatusTest, OnATerminalProgressIsABarAndTheOtherLinesPass) {
   EXPECT_NE(out.find("rendering [###############---------------]  50%  9600/19200 px"),
             std::string::npos)
       << out;
-  Screen screen = play(out);
+  lmd_test::TerminalScreen screen = lmd_test::play_on_terminal(out);
   for (const char* line : {"Persistence of Vision(tm) Ray Tracer Version 3.7",
                            "Parse Warning: assumed_gamma not specified", "Render Statistics",
                            "POV-Ray finished", "an unended last line"})
@@ -241,7 +214,7 @@ TEST_F(PovrayAdapterStatusTest, CtrlCEndsPovRayWithItsCodeAndTakesTheBarAway) {
   ASSERT_TRUE(adapter.wait()) << "the adapter did not end: " << adapter.output();
   EXPECT_TRUE(WIFEXITED(adapter.status()) && WEXITSTATUS(adapter.status()) == 2)
       << "status " << adapter.status() << ": " << adapter.output();
-  Screen screen = play(adapter.output());
+  lmd_test::TerminalScreen screen = lmd_test::play_on_terminal(adapter.output());
   EXPECT_NE(std::find(screen.lines.begin(), screen.lines.end(), "Render cancelled by user"),
             screen.lines.end())
       << adapter.output();
@@ -289,7 +262,7 @@ TEST_F(PovrayAdapterStatusTest, CtrlCStopsASpreadRenderAndWritesNoPicture) {
       << "status " << adapter.status() << ": " << adapter.output();
   EXPECT_NE(adapter.output().find("interrupted: no picture was written"), std::string::npos)
       << adapter.output();
-  EXPECT_EQ(play(adapter.output()).current, "") << adapter.output();
+  EXPECT_EQ(lmd_test::play_on_terminal(adapter.output()).current, "") << adapter.output();
   EXPECT_FALSE(fs::exists(drive.work() / "CHESS.TGA"));
   std::ifstream pids(mark);
   for (pid_t pid; pids >> pid;) EXPECT_FALSE(alive(pid)) << "strip " << pid << " still runs";

@@ -9,6 +9,7 @@
 
 #include "adapter/status_filter.h"
 #include "adapter/status_line.h"
+#include "tests/support/terminal_replay.h"
 
 namespace {
 
@@ -72,30 +73,6 @@ const std::vector<std::string> PLAIN_LINES = {
     "",
 };
 
-// What a terminal shows once the control sequences have been acted on: the lines that
-// scrolled up, and the line the cursor is on.
-struct Screen {
-  std::vector<std::string> lines;
-  std::string current;
-};
-
-Screen play(const std::string& out) {
-  Screen screen;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out.compare(i, 3, "\x1b[K") == 0) {
-      i += 2;
-    } else if (out[i] == '\r') {
-      screen.current.clear();
-    } else if (out[i] == '\n') {
-      screen.lines.push_back(screen.current);
-      screen.current.clear();
-    } else {
-      screen.current += out[i];
-    }
-  }
-  return screen;
-}
-
 TEST(StatusFilterTest, OnATerminalProgressIsOneBarAndEveryOtherLinePasses) {
   StatusFilter filter(StatusOutput::terminal);
   std::string out;
@@ -109,7 +86,7 @@ TEST(StatusFilterTest, OnATerminalProgressIsOneBarAndEveryOtherLinePasses) {
   }
   out += filter.finish();
 
-  Screen screen = play(out);
+  lmd_test::TerminalScreen screen = lmd_test::play_on_terminal(out);
   EXPECT_EQ(screen.lines, PLAIN_LINES);
   EXPECT_EQ(screen.current, "") << "the bar is taken away at the end";
   ASSERT_GE(bars.size(), 4u);
@@ -145,7 +122,8 @@ TEST(StatusFilterTest, AnUnendedLastLineIsNotLost) {
   StatusFilter filter(StatusOutput::terminal);
   std::string out = filter.feed("Rendered 5 of 10 pixels (50%)\rPossible Parse Error: x", 0);
   out += filter.finish();
-  EXPECT_EQ(play(out).lines, std::vector<std::string>{"Possible Parse Error: x"});
+  EXPECT_EQ(lmd_test::play_on_terminal(out).lines,
+            std::vector<std::string>{"Possible Parse Error: x"});
 }
 
 // Only a line ended by a CR is progress (and POV-Ray's "==== [...]" banners): text that
@@ -163,7 +141,7 @@ TEST(StatusFilterTest, TextThatReadsLikeProgressPasses) {
     std::string out = filter.feed("Rendered 1 of 10 pixels (10%)\r", 0);
     out += filter.feed(text + "\n", 10);
     out += filter.finish();
-    EXPECT_EQ(play(out).lines, std::vector<std::string>{text}) << text;
+    EXPECT_EQ(lmd_test::play_on_terminal(out).lines, std::vector<std::string>{text}) << text;
   }
 }
 
@@ -182,7 +160,7 @@ TEST(StatusFilterTest, AVeryLongLinePassesAsItComes) {
   out += during;
   out += filter.feed("\nnext\n", 20);
   out += filter.finish();
-  EXPECT_EQ(play(out).lines, (std::vector<std::string>{text, "next"}));
+  EXPECT_EQ(lmd_test::play_on_terminal(out).lines, (std::vector<std::string>{text, "next"}));
 }
 
 TEST(StatusFilterTest, TheBarFitsTheTerminal) {
