@@ -26,6 +26,7 @@
 #include "pc/hardware/square_wave.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -35,15 +36,6 @@ using namespace std::chrono_literals;
 
 constexpr auto TOOL_LIMIT = 10s;
 constexpr auto RUN_LIMIT = 20s;
-constexpr int TOOL_ATTEMPTS = 5;
-
-bool on_path(const std::string& tool) {
-  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(path, dir, ':'))
-    if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 using lmd_test::ChildProcess;
 
@@ -114,7 +106,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-      if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+      if (!lmd_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     demo_ = fs::path(LMD_BINARY_DIR) / "lmd_demo";
     ASSERT_TRUE(fs::exists(demo_)) << demo_ << " is not built";
     dir_ = fs::temp_directory_path() / ("lmd_window_" + std::to_string(getpid()));
@@ -130,38 +122,17 @@ class WindowTest : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
-  // Xvfb picks a free display number itself and says which once it takes connections.
   void start_server() {
-    fs::path number_file = dir_ / "display.txt";
-    int fd = open(number_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    std::string fd_text = std::to_string(fd);
-    server_ = std::make_unique<ChildProcess>(child(
-        {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}));
-    close(fd);
-    auto deadline = Clock::now() + TOOL_LIMIT;
-    while (Clock::now() < deadline) {
-      std::string text = read_text(number_file);
-      if (!text.empty() && text.back() == '\n') {
-        display_ = ":" + text.substr(0, text.size() - 1);
-        return;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    FAIL() << "Xvfb did not start";
+    server_ = std::make_unique<lmd_test::XServer>(dir_, "1280x1024x24");
+    display_ = server_->display();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
 
-  // Runs an X tool to its end; its output. An X server whose queue of new connections is
-  // full turns a client away at once, so a failed run is tried again a few times.
+  // Runs an X tool to its end; its output.
   std::string x_tool(const std::vector<std::string>& args) {
-    fs::path output = dir_ / "tool.txt";
-    for (int attempt = 0; attempt < TOOL_ATTEMPTS; ++attempt) {
-      ChildProcess tool(child(args, {"DISPLAY=" + display_}, output));
-      if (exited_with(tool.wait_for(TOOL_LIMIT), 0)) return read_text(output);
-      std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << args[0] << " " << args[1] << " failed: " << read_text(output);
-    return "";
+    std::optional<std::string> output = server_->tool(args);
+    if (!output) ADD_FAILURE() << args[0] << " " << args[1] << " failed";
+    return output.value_or("");
   }
 
   void start_demo(const std::vector<std::string>& variables) {
@@ -173,18 +144,9 @@ class WindowTest : public ::testing::Test {
 
   // The demo's window id, once the window is there.
   std::string window_id() {
-    auto deadline = Clock::now() + TOOL_LIMIT;
-    while (Clock::now() < deadline) {
-      fs::path output = dir_ / "search.txt";
-      ChildProcess search(
-          child({"xdotool", "search", "--name", "LUMIDESK"}, {"DISPLAY=" + display_}, output));
-      search.wait_for(TOOL_LIMIT);
-      std::string text = read_text(output);
-      if (!text.empty()) return text.substr(0, text.find('\n'));
-      std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << "no window named LUMIDESK appeared";
-    return "";
+    std::string id = server_->window_id("LUMIDESK");
+    if (id.empty()) ADD_FAILURE() << "no window named LUMIDESK appeared";
+    return id;
   }
 
   RgbImage window_picture(const std::string& id, const std::string& name) {
@@ -211,7 +173,7 @@ class WindowTest : public ::testing::Test {
   fs::path demo_;
   fs::path dir_;
   std::string display_;
-  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<lmd_test::XServer> server_;
   std::unique_ptr<ChildProcess> demo_process_;
 };
 

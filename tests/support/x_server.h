@@ -46,7 +46,9 @@ class XServer {
          std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
       std::string text = read_bytes(number_file);
       if (!text.empty() && text.back() == '\n') {
-        display_ = ":" + text.substr(0, text.size() - 1);
+        // Not ":" + text: GCC 12 misreads that as an overlapping copy (-Wrestrict).
+        display_ = text.substr(0, text.size() - 1);
+        display_.insert(0, 1, ':');
         return;
       }
     }
