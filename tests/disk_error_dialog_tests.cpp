@@ -32,7 +32,6 @@ class DiskErrorDialogTest : public ::testing::Test {
   void SetUp() override {
     lmd::install_critical_error_handler();
     lmd::crit_error_code = lmd::crit_error_drive = lmd::crit_error_recorded = 0;
-    lmd::press_latch = 0;
     shell.drain();
     // Something to put back: stripes over the whole screen.
     for (int y = 0; y < 480; y += 4) {

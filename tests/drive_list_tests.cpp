@@ -48,7 +48,6 @@ class Browser {
  public:
   explicit Browser(lmd_test::ShellMachine& shell) {
     lmd::install_critical_error_handler();
-    lmd::press_latch = 0;
     lmd::start_drive = static_cast<int16_t>(lmd::getdisk());
     lmd::scan_directory(lmd::SCENE_MASK);
     list = std::make_unique<lmd::ListBox>(nullptr, 6, 38, 200, 178, lmd::dir_entries,

@@ -23,6 +23,7 @@
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
+#include "tests/support/shell_state.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr const char* DEFAULT_LINE = " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v 
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lmd::render_settings = lmd::RenderSettings{};
+    lmd_test::reset_shell_state();
     lmd::setdisk(2);
     ASSERT_EQ(lmd::chdir("\\WORK"), 0);
     bios_keyboard = lmd::getvect(0x09);
@@ -158,7 +159,7 @@ void check_drive_and_directory() {
 }
 
 TEST(LifecycleBrowsingTest, QuitRestoresTheStartDriveAndRenderStaysWhereTheUserBrowsed) {
-  lmd::render_settings = lmd::RenderSettings{};
+  lmd_test::reset_shell_state();
   lmd_test::TempDrive c_drive{"lifecycle_c"};
   lmd_test::TempDrive d_drive{"lifecycle_d"};
   std::filesystem::create_directories(d_drive.root() / "SUB");

@@ -37,7 +37,6 @@ void stripe_screen() {
 class NoticeDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lmd::press_latch = 0;
     shell.drain();
     stripe_screen();
   }

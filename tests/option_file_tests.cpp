@@ -18,6 +18,7 @@
 #include "shell/app/render_settings.h"
 #include "shell/app/text_copy.h"
 #include "shell/platform/dos.h"
+#include "tests/support/shell_state.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -136,11 +137,11 @@ using lmd_test::read_bytes;
 class OptionFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    render_settings = lmd::RenderSettings{};
+    lmd_test::reset_shell_state();
     lmd::setdisk(2);
     ASSERT_EQ(lmd::chdir("\\WORK"), 0);
   }
-  void TearDown() override { render_settings = lmd::RenderSettings{}; }
+  void TearDown() override { lmd_test::reset_shell_state(); }
 
   static pc::MachineConfig config_for(const lmd_test::TempDrive& drive) {
     pc::MachineConfig config = pc::headless_test_config();

@@ -28,6 +28,7 @@
 #include "shell/platform/graphics.h"
 #include "tests/support/events.h"
 #include "tests/support/screen_region.h"
+#include "tests/support/shell_state.h"
 #include "tests/support/temp_drive.h"
 
 namespace lmd_test {
@@ -57,10 +58,7 @@ class ShellTest : public ::testing::Test {
       }
     }
     scope.emplace(config());
-    lmd::render_settings = lmd::RenderSettings{};
-    lmd::press_latch = 0;
-    lmd::reset_graphics_library();
-    lmd::reset_mouse_handler();
+    reset_shell_state();
     dos_critical_error = lmd::getvect(0x24);
     lmd::start_shell();
   }

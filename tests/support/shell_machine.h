@@ -18,6 +18,7 @@
 #include "shell/input/keyboard_hooks.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/graphics.h"
+#include "tests/support/shell_state.h"
 #include "tests/support/temp_drive.h"
 
 namespace lmd_test {
@@ -40,7 +41,7 @@ inline MachineSetup machine_setup(std::vector<pc::DriveMapping> mappings, int fl
 class ShellMachine {
  public:
   explicit ShellMachine(const MachineSetup& setup) : scope_(config_for(setup, drive_)) {
-    lmd::reset_graphics_library();
+    reset_shell_state();
     lmd::registerbgidriver(lmd::EGAVGA_driver);
     lmd::registerbgifont(lmd::gothic_font);
     int driver = lmd::VGA, mode = lmd::VGAHI;
