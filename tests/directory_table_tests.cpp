@@ -16,7 +16,7 @@
 #include "shell/widgets/list_box.h"
 #include "shell/widgets/text_field.h"
 #include "tests/support/screen_region.h"
-#include "tests/support/shell_machine.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/support/events.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/screen_region.h"
-#include "tests/support/shell_machine.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 
