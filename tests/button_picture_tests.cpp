@@ -14,6 +14,7 @@
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/picture_file.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -76,10 +77,7 @@ class ButtonPictureTest : public ::testing::Test {
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(drive.work() / name, std::ios::binary) << bytes;
   }
-  std::vector<uint8_t> screen() {
-    pc::Vga& vga = scope->vga();
-    return std::vector<uint8_t>(vga.pixels(), vga.pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
-  }
+  std::vector<uint8_t> screen() { return lmd_test::screen_pixels(scope->vga()); }
   // The background with the bottom `rows` rows of `file`'s picture drawn at (left, top).
   static std::vector<uint8_t> expected(const std::string& file, int rows, int left, int top) {
     std::vector<uint8_t> screen(pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT, BACKGROUND);

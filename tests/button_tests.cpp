@@ -10,6 +10,7 @@
 #include "shell/platform/fonts.h"
 #include "shell/widgets/button.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_region.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ class ButtonTest : public lmd_test::GraphicsTest {
     setfillstyle(SOLID_FILL, BACKGROUND);
     bar(0, 0, 639, 479);
   }
-  std::vector<uint8_t> screen() {
-    return std::vector<uint8_t>(vga().pixels(),
-                                vga().pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
-  }
+  std::vector<uint8_t> screen() { return lmd_test::screen_pixels(vga()); }
 };
 
 // A button is a panel whose inner bevel ring is painted over in the face colour: one

@@ -25,15 +25,14 @@
 #include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
 using Screen = std::vector<uint8_t>;
 
-Screen screen_of(const pc::Vga& vga) {
-  return Screen(vga.pixels(), vga.pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
-}
+Screen screen_of(const pc::Vga& vga) { return lmd_test::screen_pixels(vga); }
 
 struct CapacityCase {
   int16_t x1, y1, x2, y2;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_region.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ class ImageTest : public lmd_test::GraphicsTest {
         vga().pixels()[y * pc::SCREEN_WIDTH + x] =
             static_cast<uint8_t>((x * 7 + y * 3 + x * y) & 15);
   }
-  std::vector<uint8_t> screen_copy() {
-    return std::vector<uint8_t>(vga().pixels(),
-                                vga().pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
-  }
+  std::vector<uint8_t> screen_copy() { return lmd_test::screen_pixels(vga()); }
 };
 
 TEST_F(ImageTest, ImagesizeCountsHeaderAndPackedRows) {

@@ -10,6 +10,7 @@
 #include "shell/widgets/list_box.h"
 #include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/widget_rect.h"
 
@@ -65,9 +66,7 @@ class ListBoxFixture : public lmd_test::GraphicsTest {
     return std::make_unique<ListBox>(parent, LEFT, TOP, RIGHT, BOTTOM, items.data(), items.count(),
                                      rows, DARKGRAY, WHITE);
   }
-  std::vector<uint8_t> screen() {
-    return {vga().pixels(), vga().pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT};
-  }
+  std::vector<uint8_t> screen() { return lmd_test::screen_pixels(vga()); }
   std::vector<unsigned> tones() {
     std::vector<unsigned> hz;
     for (const pc::Tone& tone : scope_->speaker().log()) hz.push_back(tone.hz);

@@ -8,6 +8,7 @@
 #include "shell/widgets/radio_group.h"
 #include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/widget_rect.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST_F(RadioGroupDrawTest, CaptionSitsInABoxOnTheFramesTopEdge) {
 
   // The caption is the text written from (317, 190) centred vertically: its 8-pixel cells
   // span rows 186..193.
-  std::vector<uint8_t> drawn(vga().pixels(), vga().pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
+  std::vector<uint8_t> drawn = lmd_test::screen_pixels(vga());
   cleardevice();
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
   settextjustify(LEFT_TEXT, TOP_TEXT);

@@ -10,6 +10,7 @@
 #include "shell/platform/graphics.h"
 #include "shell/widgets/text_field.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_region.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ class TextFieldTest : public lmd_test::GraphicsTest {
   }
   void TearDown() override { lmd::remove_input(); }
 
-  Screen screen() {
-    const uint8_t* p = vga().pixels();
-    return Screen(p, p + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
-  }
+  Screen screen() { return lmd_test::screen_pixels(vga()); }
   void paint_screen(int colour) {
     lmd::setfillstyle(lmd::SOLID_FILL, colour);
     lmd::bar(0, 0, 639, 479);

@@ -22,6 +22,7 @@
 #include "shell/widgets/widget.h"
 #include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/screen_region.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/widget_rect.h"
 
@@ -309,9 +310,7 @@ void paint_pattern() {
     for (int x = 0; x < pc::SCREEN_WIDTH; ++x) putpixel(x, y, (x * 7 + y * 3 + x * y) % 16);
 }
 
-std::vector<uint8_t> screen_copy(pc::Vga& vga) {
-  return std::vector<uint8_t>(vga.pixels(), vga.pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
-}
+std::vector<uint8_t> screen_copy(pc::Vga& vga) { return lmd_test::screen_pixels(vga); }
 
 TEST_F(PointerTest, SaveDrawsTheWidgetAndRestorePutsBackEveryPixel) {
   const Rect cases[] = {

@@ -19,6 +19,11 @@ inline std::vector<uint8_t> pixels_of(const pc::Vga& vga, Region r) {
   return out;
 }
 
+// The whole screen, row by row.
+inline std::vector<uint8_t> screen_pixels(const pc::Vga& vga) {
+  return std::vector<uint8_t>(vga.pixels(), vga.pixels() + pc::SCREEN_WIDTH * pc::SCREEN_HEIGHT);
+}
+
 inline int count_in(const pc::Vga& vga, Region r, uint8_t colour) {
   int n = 0;
   for (uint8_t pixel : pixels_of(vga, r)) n += pixel == colour;
