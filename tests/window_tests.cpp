@@ -54,13 +54,6 @@ bool exited_with(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 struct RgbImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -233,7 +226,7 @@ TEST_F(WindowTest, ShowsThePlatformScreenshotScaledWithThePointerOnTop) {
   ASSERT_EQ(window.height, 960);
   EXPECT_EQ(mismatches(window, platform, POINTER_X, POINTER_Y, first), 0) << first;
   EXPECT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0))
-      << "Esc from the script; the demo said: " << read_text(demo_output());
+      << "Esc from the script; the demo said: " << lmd_test::read_bytes(demo_output());
 }
 
 TEST_F(WindowTest, RealClicksAndKeysReachTheProgram) {
@@ -269,7 +262,7 @@ TEST_F(WindowTest, RealClicksAndKeysReachTheProgram) {
 
   x_tool({"xdotool", "key", "Escape"});
   EXPECT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0))
-      << "Esc from the X server; the demo said: " << read_text(demo_output());
+      << "Esc from the X server; the demo said: " << lmd_test::read_bytes(demo_output());
 }
 
 TEST_F(WindowTest, TheSpeakerSoundsThroughSdlAudio) {
@@ -281,9 +274,10 @@ TEST_F(WindowTest, TheSpeakerSoundsThroughSdlAudio) {
   std::ofstream(script) << "wait 4\nkey Space\nwait 9\nkey Esc\n";
   start_demo({"LMD_INPUT=" + script.string(), "SDL_AUDIODRIVER=disk",
               "SDL_DISKAUDIOFILE=" + audio.string()});
-  ASSERT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0)) << read_text(demo_output());
+  ASSERT_TRUE(exited_with(demo_process_->wait_for(RUN_LIMIT), 0))
+      << lmd_test::read_bytes(demo_output());
 
-  std::string bytes = read_text(audio);
+  std::string bytes = lmd_test::read_bytes(audio);
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
