@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "pc/hardware/scan_codes.h"
-#include "pc/script/input_script.h"
 #include "pc/machine.h"
+#include "pc/script/input_script.h"
 #include "pc/script/key_names.h"
 #include "shell/app/browsing.h"
 #include "shell/app/directory_table.h"
