@@ -199,7 +199,8 @@ class RenderNoticeChainTest : public ::testing::Test {
     for (size_t i = 0; i < rounds.size(); ++i) {
       const fs::path script = drive.root() / ("round" + std::to_string(i + 1) + ".txt");
       std::ofstream(script) << rounds[i];
-      scripts += (i ? ";" : "") + script.string();
+      if (i) scripts += ';';
+      scripts += script.string();
     }
     lmd_test::ChildOptions batch;
     batch.argv = {lmd_test::built_program("lmdbat"), "ROUNDS.BAT"};
