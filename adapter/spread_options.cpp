@@ -52,6 +52,8 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
         plan.scene = std::string(rest);
         continue;
       case 'w':
+        // +WTn is 3.7's number of threads, each strip's as well.
+        if (!rest.empty() && lower(rest[0]) == 't') break;
         if (!whole_number(rest, plan.width))
           return refused("the width " + word + " is not a number");
         continue;

@@ -23,6 +23,7 @@
 #include "adapter/render_hosts.h"
 #include "adapter/render_links.h"
 #include "adapter/scene_files.h"
+#include "adapter/shared_radiosity.h"
 #include "adapter/spread_options.h"
 #include "adapter/spread_transport.h"
 #include "adapter/spread_worth.h"
@@ -333,8 +334,10 @@ class StripRounds {
         assembly_(plan.width, plan.height) {}
 
   // False when something here failed (said in a line) or a signal stopped it.
-  // `transfers`: the files each job needs, as "BASE/./NAME" (sent as NAME).
-  bool run(const std::vector<std::string>& transfers) {
+  // `transfers`: the files each job needs, as "BASE/./NAME" (sent as NAME); `shared`: files
+  // of the staging directory each job reads from its own directory, linked there for jobs
+  // run here.
+  bool run(const std::vector<std::string>& transfers, const std::vector<std::string>& shared) {
     for (int round = 1; hosts_.any_left(); ++round) {
       std::vector<size_t> pending;
       for (size_t i = 0; i < strips_.size(); ++i)
@@ -342,9 +345,12 @@ class StripRounds {
       if (pending.empty()) return true;
       const std::string round_dir = std::to_string(round);
       std::error_code error;
-      for (size_t seq = 1; seq <= pending.size() && !error; ++seq)
-        fs::create_directories(staging_.here / staging_.job_dir / round_dir / std::to_string(seq),
-                               error);
+      for (size_t seq = 1; seq <= pending.size() && !error; ++seq) {
+        const fs::path job = staging_.here / staging_.job_dir / round_dir / std::to_string(seq);
+        fs::create_directories(job, error);
+        for (size_t i = 0; i < shared.size() && !error; ++i)
+          fs::create_hard_link(staging_.here / shared[i], job / shared[i], error);
+      }
       if (error ||
           !write_job_table(staging_.here / (round_dir + ".jobs"), plan_, strips_, pending)) {
         say("cannot prepare the strips in " + staging_.here.string());
@@ -451,6 +457,32 @@ bool write_dying_povray(const fs::path& directory, const std::string& setpriv,
   }
   fs::permissions(script, fs::perms::owner_all, error);
   return !error;
+}
+
+// The radiosity pass over the whole picture, here with every core; true when its samples
+// were saved.
+bool shared_radiosity_pass(const Staging& staging, const SpreadPlan& plan, StatusFilter& filter) {
+  const ChildCommand command{"povray", radiosity_pass_arguments(plan.strip_arguments), "povray",
+                             staging.here.string()};
+  const int status = run_with_status(command, filter);
+  std::error_code missing;
+  return status == 0 && fs::exists(staging.here / RADIOSITY_FILE, missing);
+}
+
+// True, with the line and the exit code, when a Ctrl-C or a signal stopped the render.
+bool stopped_by_user(bool interrupt, int signal, int& code) {
+  if (interrupt) {
+    say("interrupted: no picture was written");
+    code = 2;
+    return true;
+  }
+  // GNU parallel stops the strips; ended by the signal as a single render would be.
+  if (signal) {
+    say("stopped by signal " + std::to_string(signal) + ": no picture was written");
+    code = 128 + signal;
+    return true;
+  }
+  return false;
 }
 
 std::string environment(const char* name) {
@@ -573,26 +605,31 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
       (hosts.size() == 1 ? " host" : " hosts"));
-  if (hosts.any_remote()) remove_stale_jobs(staging, hosts);
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
+  std::vector<std::string> shared;
+  if (scene_uses_radiosity(files)) {
+    say("radiosity: one pass here over the whole picture, its samples shared by every strip");
+    const bool saved = shared_radiosity_pass(staging, plan, filter);
+    if (stopped_by_user(interrupted(), stopping_signal(), code)) return true;
+    if (saved) {
+      for (const std::string& word : radiosity_strip_arguments())
+        plan.strip_arguments.push_back(word);
+      transfers.push_back(staging.here.string() + "/./" + RADIOSITY_FILE);
+      shared.push_back(RADIOSITY_FILE);
+    } else {
+      say("the radiosity pass failed: each strip does its own, which can show bands at the "
+          "strip edges");
+    }
+  }
+  if (hosts.any_remote()) remove_stale_jobs(staging, hosts);
   SpreadProgress progress(filter, strips.size(), hosts);
   StripRounds rounds(staging, plan, strips, hosts, progress, filter);
-  const bool ran = rounds.run(transfers);
+  const bool ran = rounds.run(transfers, shared);
   if (hosts.any_remote()) {
     remove_remote_jobs(staging, hosts);
     for (size_t i = 0; i < hosts.size(); ++i) transport.close(hosts.at(i));
   }
-  if (rounds.interrupt()) {
-    say("interrupted: no picture was written");
-    code = 2;
-    return true;
-  }
-  // GNU parallel stops the strips; ended by the signal as a single render would be.
-  if (rounds.signal()) {
-    say("stopped by signal " + std::to_string(rounds.signal()) + ": no picture was written");
-    code = 128 + rounds.signal();
-    return true;
-  }
+  if (stopped_by_user(rounds.interrupt(), rounds.signal(), code)) return true;
   if (!ran) return true;
   if (!rounds.complete()) {
     rounds.say_what_is_missing();

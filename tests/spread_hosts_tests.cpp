@@ -4,7 +4,9 @@
 // picture must still be whole and equal to a plain render, within a bounded time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,6 +38,8 @@ constexpr const char* LINK_DOWN_WHILE_RENDERING =
     "exec /usr/bin/povray \"$@\"\n";
 
 // Added to the scene of our own: an image map beside it, which must travel too.
+constexpr const char* RADIOSITY_SCENE = "/usr/share/povray-3.7/scenes/radiosity/cornell.pov";
+
 constexpr const char* IMAGE_MAP =
     "plane { z, 3 pigment { image_map { tga \"MAP.TGA\" } scale 4 translate <-2, 0, 0> } }\n";
 
@@ -71,6 +75,15 @@ class SpreadHostsTest : public lmd_test::SpreadRenderTest {
 
   std::unique_ptr<lmd_test::NamespaceHosts> hosts_;
 };
+
+// The mean difference of two pictures' channels, 0 to 255.
+double mean_difference(const adapter::Picture& a, const adapter::Picture& b) {
+  EXPECT_EQ(a.pixels.size(), b.pixels.size());
+  if (a.pixels.empty() || a.pixels.size() != b.pixels.size()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return sum / double(a.pixels.size());
+}
 
 TEST_F(SpreadHostsTest, ThreeHostsGiveThePlainPicture) {
   make_hosts({{}, {}, {}});
@@ -148,6 +161,36 @@ TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
     EXPECT_EQ(entry.path().filename().string().find("OWN.TGA"), std::string::npos)
         << entry.path() << ": a half-made picture";
   expect_nothing_left();
+}
+
+// Each strip's own pretrace sees only its rows, which showed as bands at the strip edges.
+// Radiosity samples are reused in the order they are gathered, so no sharing makes a spread
+// render equal a plain one; with one thread (POV-Ray's threads gather in no fixed order) it
+// must come at least twice as close to it as strips that each do their own radiosity.
+TEST_F(SpreadHostsTest, ARadiositySceneSpreadHasNoBands) {
+  if (!fs::exists(RADIOSITY_SCENE)) GTEST_SKIP() << RADIOSITY_SCENE << " is not installed";
+  make_hosts({{}, {}});
+  if (IsSkipped()) return;
+  fs::copy_file(RADIOSITY_SCENE, work / "CORNELL.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iCORNELL.POV +oCORNELL.TGA +w160 +h160 -a +q9 +WT1 +ft -v -d -c -p", host_list());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  ASSERT_NE(outcome.error_output.find("rendered in 4 strips"), std::string::npos) << outcome;
+  const adapter::Picture spread = picture(work / "CORNELL.TGA");
+  const std::vector<std::string> plainly{"+iCORNELL.POV", "+w160", "+h160", "-a", "+q9", "+WT1"};
+  const adapter::Picture plain = povray_picture(plainly);
+  adapter::Picture banded = plain;
+  const size_t row = size_t(plain.width * plain.bytes_per_pixel);
+  for (int first = 1; first <= 160; first += 40) {
+    std::vector<std::string> strip_switches = plainly;
+    strip_switches.push_back("+sr" + std::to_string(first));
+    strip_switches.push_back("+er" + std::to_string(first + 39));
+    const adapter::Picture strip = povray_picture(strip_switches);
+    ASSERT_EQ(strip.pixels.size(), banded.pixels.size());
+    std::copy_n(strip.pixels.begin() + long(size_t(first - 1) * row), 40 * row,
+                banded.pixels.begin() + long(size_t(first - 1) * row));
+  }
+  EXPECT_LE(2 * mean_difference(spread, plain), mean_difference(banded, plain)) << outcome;
 }
 
 // What a killed render left on a host goes with the next render there: only the adapter's

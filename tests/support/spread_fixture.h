@@ -70,18 +70,17 @@ class SpreadRenderTest : public ::testing::Test {
 
   // The same scene rendered once, plainly, by POV-Ray itself.
   adapter::Picture single_render(const std::string& scene, int width, int height) {
+    return povray_picture(
+        {"+i" + scene, "+w" + std::to_string(width), "+h" + std::to_string(height), "-a", "+q9"});
+  }
+
+  // POV-Ray itself run here with `switches`, the picture written as TGA.
+  adapter::Picture povray_picture(std::vector<std::string> switches) {
     lmd_test::ChildOptions options;
-    options.argv = {"/usr/bin/povray",
-                    "+i" + scene,
-                    "+o" + (drive.root() / "single.tga").string(),
-                    "+w" + std::to_string(width),
-                    "+h" + std::to_string(height),
-                    "-a",
-                    "+q9",
-                    "+ft",
-                    "-d",
-                    "-p",
-                    "-v"};
+    options.argv = {"/usr/bin/povray"};
+    options.argv.insert(options.argv.end(), switches.begin(), switches.end());
+    for (const char* word : {"+ft", "-d", "-p", "-v"}) options.argv.push_back(word);
+    options.argv.push_back("+o" + (drive.root() / "single.tga").string());
     options.directory = work;
     options.errors = drive.root() / "single.txt";
     lmd_test::ChildProcess povray(options);
