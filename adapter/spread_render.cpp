@@ -227,7 +227,10 @@ ChildCommand parallel_command(const Staging& staging, std::vector<std::string> a
 
 // GNU parallel with every name as an argument of its own: the job table's columns become
 // POV-Ray's arguments, each quoted by parallel for the shell of the host that runs it.
-// No --retries: a strip that fails goes to another host in the next round.
+// No --retries: a strip that fails goes to another host in the next round, as does one
+// whose job runs STRIP_TIME_LIMIT of the median time of the round's strips already done (a
+// host that answers but never ends a strip; strips of one round differ by a third at most).
+constexpr const char* STRIP_TIME_LIMIT = "500%";
 std::vector<std::string> parallel_arguments(const Staging& staging, const HostTable& hosts,
                                             const std::string& round_dir,
                                             const std::vector<std::string>& transfers) {
@@ -239,6 +242,8 @@ std::vector<std::string> parallel_arguments(const Staging& staging, const HostTa
                                    "1",
                                    "--joblog",
                                    (staging.here / (round_dir + ".log")).string(),
+                                   "--timeout",
+                                   STRIP_TIME_LIMIT,
                                    "--tmpdir",
                                    staging.here.string(),  // not TMPDIR: it may be relative
                                    "--wd",

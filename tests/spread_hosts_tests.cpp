@@ -37,6 +37,9 @@ constexpr const char* LINK_DOWN_WHILE_RENDERING =
     "ip link set eth0 down\n"
     "exec /usr/bin/povray \"$@\"\n";
 
+// A host that answers but whose POV-Ray never ends a strip: keep-alives cannot see it.
+constexpr const char* NEVER_ENDS = "#!/bin/sh\nexec sleep 600\n";
+
 // Added to the scene of our own: an image map beside it, which must travel too.
 constexpr const char* RADIOSITY_SCENE = "/usr/share/povray-3.7/scenes/radiosity/cornell.pov";
 
@@ -141,6 +144,19 @@ TEST_F(SpreadHostsTest, AHostWhoseLinkGoesDownCostsABoundedWait) {
   EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
   lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
   expect_nothing_on_host(1);
+  expect_nothing_left();
+}
+
+// Its strip is given up after a time measured by the strips the other host rendered.
+TEST_F(SpreadHostsTest, AHostThatNeverEndsAStripCostsABoundedWait) {
+  make_hosts({{{{"povray", NEVER_ENDS}}, ""}, {}});
+  if (IsSkipped()) return;
+  write_mapped_scene();
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p", host_list());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
+  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
   expect_nothing_left();
 }
 
