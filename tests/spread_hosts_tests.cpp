@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapter/tga_image.h"
@@ -76,6 +77,21 @@ class SpreadHostsTest : public lmd_test::SpreadRenderTest {
     EXPECT_FALSE(error) << "host " << i + 1 << "'s home: " << error.message();
   }
 
+  // The scene of our own over two hosts, the first with `program` in place of the real one:
+  // the second renders every strip and the picture is whole and equal.
+  void expect_the_second_host_renders_all(const std::pair<std::string, std::string>& program) {
+    make_hosts({{{program}, ""}, {}});
+    if (IsSkipped()) return;
+    write_mapped_scene();
+    lmd_test::ChildOutcome outcome =
+        render(" +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p", host_list());
+    ASSERT_TRUE(outcome.exited(0)) << outcome;
+    EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
+    lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
+    expect_nothing_on_host(1);
+    expect_nothing_left();
+  }
+
   std::unique_ptr<lmd_test::NamespaceHosts> hosts_;
 };
 
@@ -113,16 +129,7 @@ TEST_F(SpreadHostsTest, ThreeHostsGiveThePlainPicture) {
 
 // Its job ended well, but its strip never came back: the strip is rendered elsewhere.
 TEST_F(SpreadHostsTest, AHostThatDiesAfterItsStripRenderedLosesNothing) {
-  make_hosts({{{{"rsync", DIES_WHILE_RETURNING}}, ""}, {}});
-  if (IsSkipped()) return;
-  write_mapped_scene();
-  lmd_test::ChildOutcome outcome =
-      render(" +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p", host_list());
-  ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
-  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
-  expect_nothing_on_host(1);
-  expect_nothing_left();
+  expect_the_second_host_renders_all({"rsync", DIES_WHILE_RETURNING});
 }
 
 // A silent host costs the keep-alive's bound, not the render; wait() fails the test past it.
@@ -149,15 +156,7 @@ TEST_F(SpreadHostsTest, AHostWhoseLinkGoesDownCostsABoundedWait) {
 
 // Its strip is given up after a time measured by the strips the other host rendered.
 TEST_F(SpreadHostsTest, AHostThatNeverEndsAStripCostsABoundedWait) {
-  make_hosts({{{{"povray", NEVER_ENDS}}, ""}, {}});
-  if (IsSkipped()) return;
-  write_mapped_scene();
-  lmd_test::ChildOutcome outcome =
-      render(" +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p", host_list());
-  ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find(hosts_->login(1) + " 4"), std::string::npos) << outcome;
-  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 96, 72));
-  expect_nothing_left();
+  expect_the_second_host_renders_all({"povray", NEVER_ENDS});
 }
 
 TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
