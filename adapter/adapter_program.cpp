@@ -19,7 +19,7 @@
 #include "adapter/option_translation.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
-#include "adapter/spread_render.h"
+#include "adapter/spread/spread_render.h"
 
 namespace adapter {
 

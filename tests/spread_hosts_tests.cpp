@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/tga_image.h"
+#include "adapter/spread/tga_image.h"
 #include "tests/support/namespace_hosts.h"
 #include "tests/support/spread_fixture.h"
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "adapter/job_log.h"
 #include "adapter/option_translation.h"
-#include "adapter/render_hosts.h"
-#include "adapter/scene_files.h"
-#include "adapter/spread_options.h"
-#include "adapter/spread_worth.h"
-#include "adapter/strip_assembly.h"
-#include "adapter/strip_plan.h"
-#include "adapter/tga_image.h"
+#include "adapter/spread/job_log.h"
+#include "adapter/spread/render_hosts.h"
+#include "adapter/spread/scene_files.h"
+#include "adapter/spread/spread_options.h"
+#include "adapter/spread/spread_worth.h"
+#include "adapter/spread/strip_assembly.h"
+#include "adapter/spread/strip_plan.h"
+#include "adapter/spread/tga_image.h"
 #include "pc/files/printable.h"
 #include "tests/support/temp_drive.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "adapter/tga_image.h"
+#include "adapter/spread/tga_image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/local_sshd.h"
 #include "tests/support/spread_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/tga_image.h"
+#include "adapter/spread/tga_image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
 

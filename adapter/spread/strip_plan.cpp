@@ -1,4 +1,4 @@
-#include "adapter/strip_plan.h"
+#include "adapter/spread/strip_plan.h"
 
 #include <algorithm>
 

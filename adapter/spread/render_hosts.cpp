@@ -1,4 +1,4 @@
-#include "adapter/render_hosts.h"
+#include "adapter/spread/render_hosts.h"
 
 #include <charconv>
 

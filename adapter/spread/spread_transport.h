@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/render_hosts.h"
+#include "adapter/spread/render_hosts.h"
 
 namespace adapter {
 

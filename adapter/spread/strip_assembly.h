@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "adapter/strip_plan.h"
-#include "adapter/tga_image.h"
+#include "adapter/spread/strip_plan.h"
+#include "adapter/spread/tga_image.h"
 
 namespace adapter {
 

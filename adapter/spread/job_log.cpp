@@ -1,4 +1,4 @@
-#include "adapter/job_log.h"
+#include "adapter/spread/job_log.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "adapter/shared_radiosity.h"
+#include "adapter/spread/shared_radiosity.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "adapter/scene_files.h"
+#include "adapter/spread/scene_files.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "adapter/tga_image.h"
+#include "adapter/spread/tga_image.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "adapter/spread_transport.h"
+#include "adapter/spread/spread_transport.h"
 
 #include "adapter/child_run.h"
 

@@ -1,4 +1,4 @@
-#include "adapter/spread_worth.h"
+#include "adapter/spread/spread_worth.h"
 
 namespace adapter {
 

@@ -1,4 +1,4 @@
-#include "adapter/spread_options.h"
+#include "adapter/spread/spread_options.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "adapter/strip_assembly.h"
+#include "adapter/spread/strip_assembly.h"
 
 #include <algorithm>
 
