@@ -57,7 +57,10 @@ class SpreadHostsTest : public lmd_test::SpreadRenderTest {
 
   std::string host_list() const {
     std::string list;
-    for (size_t i = 0; i < hosts_->size(); ++i) list += (i ? "," : "") + hosts_->login(i);
+    for (size_t i = 0; i < hosts_->size(); ++i) {
+      if (i) list += ',';
+      list += hosts_->login(i);
+    }
     return list;
   }
 

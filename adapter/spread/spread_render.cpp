@@ -117,8 +117,10 @@ class HostTable {
   std::string sshlogins(bool remote_only) const {
     std::string list;
     for (size_t i = 0; i < hosts_.size(); ++i)
-      if (remote_only ? hosts_[i].login != ":" : !failed_[i])
-        list += (list.empty() ? "" : ",") + transport_.sshlogin(hosts_[i]);
+      if (remote_only ? hosts_[i].login != ":" : !failed_[i]) {
+        if (!list.empty()) list += ',';
+        list += transport_.sshlogin(hosts_[i]);
+      }
     return list;
   }
 
