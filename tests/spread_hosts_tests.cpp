@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lmd_test::NamespaceHostSpec;
+using lmd_test::NamespaceHostSetup;
 
 // A host that dies, every process of it, when the first strip is fetched back from it: the
 // job itself ran to its end and GNU parallel counts it as succeeded.
@@ -49,8 +49,8 @@ constexpr const char* IMAGE_MAP =
 
 class SpreadHostsTest : public lmd_test::SpreadRenderTest {
  protected:
-  void make_hosts(const std::vector<NamespaceHostSpec>& specs) {
-    hosts_ = std::make_unique<lmd_test::NamespaceHosts>(specs);
+  void make_hosts(const std::vector<NamespaceHostSetup>& setups) {
+    hosts_ = std::make_unique<lmd_test::NamespaceHosts>(setups);
     if (!hosts_->why_not().empty()) GTEST_SKIP() << "no namespace hosts: " << hosts_->why_not();
     variables.push_back(hosts_->path_variable());
   }

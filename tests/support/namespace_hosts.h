@@ -27,14 +27,14 @@
 
 namespace lmd_test {
 
-struct NamespaceHostSpec {
+struct NamespaceHostSetup {
   std::map<std::string, std::string> programs;  // name in /usr/local/bin -> script text
   std::string cores;                            // taskset's list ("0-4"); empty: any
 };
 
 class NamespaceHosts {
  public:
-  explicit NamespaceHosts(const std::vector<NamespaceHostSpec>& specs) : dir_("nshosts") {
+  explicit NamespaceHosts(const std::vector<NamespaceHostSetup>& setups) : dir_("nshosts") {
     if (geteuid() != 0) {
       why_not_ = "network namespaces need root (CI runs as root)";
       return;
@@ -61,7 +61,7 @@ class NamespaceHosts {
     write_test_ssh(root / "bin", root / "user_key");
     std::error_code ignored;
     std::filesystem::create_directories("/run/sshd", ignored);
-    for (size_t i = 0; i < specs.size() && why_not_.empty(); ++i) add_host(i, specs[i]);
+    for (size_t i = 0; i < setups.size() && why_not_.empty(); ++i) add_host(i, setups[i]);
   }
 
   ~NamespaceHosts() {
@@ -124,7 +124,7 @@ class NamespaceHosts {
            std::to_string(a >> 8 & 255) + "." + std::to_string(a & 255);
   }
 
-  void add_host(size_t i, const NamespaceHostSpec& spec) {
+  void add_host(size_t i, const NamespaceHostSetup& setup) {
     Host host;
     const std::string tag = std::to_string(getpid()) + "h" + std::to_string(i);
     host.name = "lmd" + tag;
@@ -151,7 +151,7 @@ class NamespaceHosts {
     }
     const std::filesystem::path programs = dir_.root() / ("programs" + std::to_string(i));
     std::filesystem::create_directories(programs);
-    for (const auto& [name, text] : spec.programs) {
+    for (const auto& [name, text] : setup.programs) {
       std::ofstream(programs / name) << text;
       std::filesystem::permissions(programs / name, std::filesystem::perms::owner_all);
     }
@@ -164,8 +164,8 @@ class NamespaceHosts {
         (dir_.root() / "sshd_config").string() + "'";
     ChildOptions options;
     options.argv = {"/usr/sbin/ip", "netns", "exec", ns};
-    if (!spec.cores.empty())
-      options.argv.insert(options.argv.end(), {"/usr/bin/taskset", "-c", spec.cores});
+    if (!setup.cores.empty())
+      options.argv.insert(options.argv.end(), {"/usr/bin/taskset", "-c", setup.cores});
     options.argv.insert(options.argv.end(), {"/bin/sh", "-c", start});
     options.output = dir_.root() / ("sshd" + std::to_string(i) + ".log");
     hosts_.back().sshd = std::make_shared<ChildProcess>(options);
