@@ -20,8 +20,8 @@ std::unique_ptr<pc::Display> open_window(benchmark::State& state, const pc::Spea
   return display;
 }
 
-// A 100x20 block repainted in the next colour, as a button flash does.
-void BM_PresentButtonChange(benchmark::State& state) {
+// A block of the screen repainted in the next colour each round, then presented.
+void present_repainted_block(benchmark::State& state, int x, int top, int bottom, int width) {
   pc::Speaker speaker;
   auto display = open_window(state, speaker);
   if (!display) return;
@@ -31,29 +31,21 @@ void BM_PresentButtonChange(benchmark::State& state) {
   uint8_t colour = 0;
   for (auto _ : state) {
     colour = (colour + 1) & 15;
-    for (int y = 200; y < 220; ++y)
-      std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + 270, colour, 100);
+    for (int y = top; y < bottom; ++y)
+      std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + x, colour, width);
     vga.mark_changed();
     display->present(vga, pointer);
   }
 }
 
-// Two rows of the list box repainted, as a cursor key does: rows 48 to 78 of the screen.
+// A 100x20 block, as a button flash does.
+void BM_PresentButtonChange(benchmark::State& state) {
+  present_repainted_block(state, 270, 200, 220, 100);
+}
+
+// Two rows of the list box, as a cursor key does: rows 48 to 78 of the screen.
 void BM_PresentTwoListRows(benchmark::State& state) {
-  pc::Speaker speaker;
-  auto display = open_window(state, speaker);
-  if (!display) return;
-  pc::Vga vga;
-  pc::PointerState pointer{true, 320, 240};
-  display->present(vga, pointer);
-  uint8_t colour = 0;
-  for (auto _ : state) {
-    colour = (colour + 1) & 15;
-    for (int y = 48; y < 79; ++y)
-      std::memset(vga.pixels() + y * pc::SCREEN_WIDTH + 44, colour, 140);
-    vga.mark_changed();
-    display->present(vga, pointer);
-  }
+  present_repainted_block(state, 44, 48, 79, 140);
 }
 
 // Every pixel changed: the worst case, as a cleardevice or a new screen.
