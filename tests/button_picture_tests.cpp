@@ -14,6 +14,7 @@
 #include "shell/platform/graphics.h"
 #include "shell/widgets/button.h"
 #include "shell/widgets/picture_file.h"
+#include "tests/support/drive_c_config.h"
 #include "tests/support/screen_region.h"
 #include "tests/support/temp_drive.h"
 
@@ -64,12 +65,6 @@ class ButtonPictureTest : public ::testing::Test {
     clear();
   }
 
-  static pc::MachineConfig config_for(const lmd_test::TempDrive& drive) {
-    pc::MachineConfig config = pc::headless_test_config();
-    config.drives.mappings = {{'C', drive.root().string()}};
-    config.drives.start_dir = drive.work().string();
-    return config;
-  }
   void clear() {
     setfillstyle(SOLID_FILL, BACKGROUND);
     bar(0, 0, 639, 479);
@@ -92,7 +87,7 @@ class ButtonPictureTest : public ::testing::Test {
   }
 
   lmd_test::TempDrive drive{"picture"};
-  pc::MachineScope scope{config_for(drive)};
+  pc::MachineScope scope{lmd_test::drive_c_config(drive)};
 };
 
 TEST_F(ButtonPictureTest, FirstPixelByteIsTheBottomLeftPair) {

@@ -22,6 +22,7 @@
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
 #include "shell/widgets/edit_field.h"
+#include "tests/support/drive_c_config.h"
 #include "tests/support/events.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/png_reader.h"
@@ -414,9 +415,7 @@ void close_on_key() { pc::machine().close_requested(); }
 
 // Runs in the death test's child: "64" typed, then the window closes as Enter arrives.
 void enter_until_closed(const lmd_test::TempDrive& drive) {
-  pc::MachineConfig config = pc::headless_test_config();
-  config.drives.mappings = {{'C', drive.root().string()}};
-  config.drives.start_dir = drive.work().string();
+  pc::MachineConfig config = lmd_test::drive_c_config(drive);
   config.script = pc::parse_input_script("key Enter\n").steps;
   pc::MachineScope scope(config);
   lmd::start_shell();

@@ -23,6 +23,7 @@
 #include "shell/platform/bios.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
+#include "tests/support/drive_c_config.h"
 #include "tests/support/shell_state.h"
 #include "tests/support/temp_drive.h"
 
@@ -41,11 +42,6 @@ class LifecycleTest : public ::testing::Test {
     bios_keyboard = lmd::getvect(0x09);
   }
 
-  static pc::MachineConfig config_for(const lmd_test::TempDrive& drive) {
-    pc::MachineConfig config = pc::headless_test_config();
-    config.drives.mappings = {{'C', drive.root().string()}};
-    return config;
-  }
   // A key pressed and released, as the keyboard sends it.
   void key(uint8_t make) {
     scope->scan_code(make);
@@ -58,7 +54,7 @@ class LifecycleTest : public ::testing::Test {
   }
 
   lmd_test::TempDrive drive{"lifecycle"};
-  pc::MachineScope scope{config_for(drive)};
+  pc::MachineScope scope{lmd_test::drive_c_config(drive, lmd_test::StartIn::drive_root)};
   lmd::InterruptHandler bios_keyboard = nullptr;
 };
 

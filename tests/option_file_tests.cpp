@@ -18,6 +18,7 @@
 #include "shell/app/render_settings.h"
 #include "shell/app/text_copy.h"
 #include "shell/platform/dos.h"
+#include "tests/support/drive_c_config.h"
 #include "tests/support/shell_state.h"
 #include "tests/support/temp_drive.h"
 
@@ -143,15 +144,10 @@ class OptionFileTest : public ::testing::Test {
   }
   void TearDown() override { lmd_test::reset_shell_state(); }
 
-  static pc::MachineConfig config_for(const lmd_test::TempDrive& drive) {
-    pc::MachineConfig config = pc::headless_test_config();
-    config.drives.mappings = {{'C', drive.root().string()}};
-    return config;
-  }
   fs::path file() const { return drive.option_file(); }
 
   lmd_test::TempDrive drive{"option_file"};
-  pc::MachineScope scope{config_for(drive)};
+  pc::MachineScope scope{lmd_test::drive_c_config(drive, lmd_test::StartIn::drive_root)};
 };
 
 TEST_F(OptionFileTest, EachChoiceWritesItsLineWithoutALineEnd) {

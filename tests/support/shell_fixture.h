@@ -29,6 +29,7 @@
 #include "shell/input/mouse.h"
 #include "shell/platform/dos.h"
 #include "shell/platform/graphics.h"
+#include "tests/support/drive_c_config.h"
 #include "tests/support/events.h"
 #include "tests/support/screen_region.h"
 #include "tests/support/shell_state.h"
@@ -187,12 +188,7 @@ class ShellTest : public ::testing::Test {
   // Files and directories of the drive before the shell starts: a path ending in "/" is
   // a directory.
   virtual std::vector<std::string> tree() const { return {}; }
-  virtual pc::MachineConfig config() const {
-    pc::MachineConfig config = pc::headless_test_config();
-    config.drives.mappings = {{'C', drive.root().string()}};
-    config.drives.start_dir = drive.work().string();
-    return config;
-  }
+  virtual pc::MachineConfig config() const { return drive_c_config(drive); }
 
   void SetUp() override {
     for (const std::string& item : tree()) {
