@@ -101,6 +101,46 @@ TEST_F(HostFileWriterTest, EachKindOfTargetEndsAsItShould) {
   ::umask(saved);
 }
 
+// A file that holds the bytes already is not written again (no new inode, no new time);
+// any other difference, or a link in its place, still replaces it.
+TEST_F(HostFileWriterTest, AFileThatHoldsTheBytesAlreadyIsLeftAsItIs) {
+  struct Case {
+    const char* name;
+    const char* old_bytes;
+    bool as_link;  // the target is a link to a file that holds `old_bytes`
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", "same line", false, true},
+      {"as long, one byte other", "sane line", false, false},
+      {"the bytes and more", "same line\n", false, false},
+      {"a part of the bytes", "same lin", false, false},
+      {"a link to a file of the same bytes", "same line", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    if (c.as_link) {
+      write_file(outside, c.old_bytes, 0600);
+      fs::create_symlink(outside, target());
+    } else {
+      write_file(target(), c.old_bytes, 0600);
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(target().c_str(), &before), 0);
+    timespec old_time[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, target().c_str(), old_time, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(pc::replace_host_file(target().string(), "same line"), 0);
+    EXPECT_EQ(read_bytes(target()), "same line");
+    struct stat after {};
+    ASSERT_EQ(::lstat(target().c_str(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_ino == before.st_ino && after.st_mtim.tv_sec == old_time[1].tv_sec, c.kept);
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"LMD.CFG"}) << "a temporary file was left";
+  }
+  EXPECT_EQ(read_bytes(outside), "same line") << "the link's target is untouched";
+}
+
 TEST_F(HostFileWriterTest, WhereTheDirectoryTakesNoNewFileTheFileIsWrittenInPlace) {
   write_file(target(), "a longer old line", 0640);
   write_file(outside, "outside");

@@ -65,6 +65,27 @@ int write_in_place(const std::string& path, std::string_view bytes, HostFileWrit
   return finish(file, how.sync);
 }
 
+// The regular file `info` describes already holds exactly `bytes`: writing it again would
+// change nothing but its inode and times, and would cost the user's files an fsync each
+// time (a render that runs again with the same options writes the same option file).
+bool holds_bytes(const std::string& path, const struct stat& info, std::string_view bytes) {
+  if (static_cast<size_t>(info.st_size) != bytes.size()) return false;
+  HostFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened {};
+  if (!file || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_ino != info.st_ino || opened.st_dev != info.st_dev)
+    return false;
+  std::string held(bytes.size() + 1, '\0');
+  size_t got = 0;
+  while (got < held.size()) {
+    ssize_t n = ::read(file.get(), held.data() + got, held.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got == bytes.size() && std::string_view(held.data(), got) == bytes;
+}
+
 }  // namespace
 
 bool read_only_host_file(const std::string& path) {
@@ -75,12 +96,15 @@ bool read_only_host_file(const std::string& path) {
 
 int replace_host_file(const std::string& path, std::string_view bytes, HostFileWrite how) {
   struct stat info {};
-  mode_t mode = new_file_mode();
+  mode_t mode = 0;
   bool exists = false;
+  bool regular = false;
   if (::lstat(path.c_str(), &info) == 0) {
     exists = true;
     if (S_ISREG(info.st_mode)) {
       if (how.read_only == ReadOnlyFile::Kept && read_only_host_file(path)) return EACCES;
+      if (holds_bytes(path, info, bytes)) return 0;
+      regular = true;
       mode = info.st_mode & 07777;
     } else if (!S_ISLNK(info.st_mode)) {
       return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -88,6 +112,7 @@ int replace_host_file(const std::string& path, std::string_view bytes, HostFileW
   } else if (errno != ENOENT) {
     return errno;
   }
+  if (!regular) mode = new_file_mode();
   bool made = false;
   int error = write_beside(path, bytes, mode, how.sync, made);
   if (!made && exists && (error == EACCES || error == EPERM))

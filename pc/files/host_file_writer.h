@@ -31,7 +31,8 @@ struct HostFileWrite {
 bool read_only_host_file(const std::string& path);
 
 // Puts `bytes` at `path` as the whole file. The file keeps the mode of the regular file it
-// replaces; a new one (also one in place of a link) gets the mode the umask gives. Returns 0,
+// replaces; a new one (also one in place of a link) gets the mode the umask gives. A regular
+// file that holds exactly `bytes` already is left as it is, unwritten. Returns 0,
 // or the errno of the step that failed: EACCES for a read-only file kept, EISDIR for a
 // directory, EINVAL for another target that is neither a regular file nor a link (a FIFO).
 int replace_host_file(const std::string& path, std::string_view bytes, HostFileWrite how = {});
