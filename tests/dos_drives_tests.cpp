@@ -215,6 +215,73 @@ TEST_F(DosDrivesTest, NothingLeadsAboveTheMappedRoot) {
   EXPECT_EQ(cwd_text(), "C:\\here");
 }
 
+// Relative links, chains of links, loops and a chain longer than is read link by link all
+// lead where the kernel says they lead: in a drive they are entered, out of the drives never.
+TEST_F(DosDrivesTest, LinksOfEveryShapeLeadWhereTheKernelSays) {
+  tree.dir("outside");
+  tree.dir("c/Scenes/Deep");
+  tree.dir("c/Inner");
+  struct Link {
+    const char* at;  // below the tree
+    std::string to;
+  };
+  const std::vector<Link> links = {
+      {"c/RELIN", "Scenes"},
+      {"c/RELOUT", "../outside"},
+      {"c/RELD", "../d/POV"},
+      {"c/CHAIN", "MIDDLE"},
+      {"c/MIDDLE", tree.path("c/Scenes")},
+      {"c/CHAINOUT", "MIDOUT"},
+      {"c/MIDOUT", "../outside"},
+      {"c/LOOPA", "LOOPB"},
+      {"c/LOOPB", "LOOPA"},
+      // From the directory the link lies in, not from the path it was reached by.
+      {"c/VIA", tree.path("c/Scenes/Deep")},
+      {"c/Scenes/Deep/UP", "../../Inner"},
+      {"c/Scenes/Deep/UPOUT", "../../../outside"},
+  };
+  for (const Link& link : links) ASSERT_EQ(symlink(link.to.c_str(), tree.path(link.at).c_str()), 0);
+  // Ten links in a row, one to the next, the last into the drive or out of it.
+  for (const char* end : {"HOPS", "HOPSOUT"})
+    for (int hop = 1; hop <= 10; ++hop) {
+      std::string name = std::string("c/") + end + (hop == 1 ? "" : std::to_string(hop));
+      std::string to = hop < 10 ? std::string(end) + std::to_string(hop + 1)
+                                : (std::string(end) == "HOPS" ? "Scenes" : "../outside");
+      ASSERT_EQ(symlink(to.c_str(), tree.path(name).c_str()), 0);
+    }
+  struct Case {
+    const char* dos_dir;
+    bool entered;
+  };
+  const Case cases[] = {
+      {"\\RELIN", true},     {"\\RELOUT", false},  {"\\RELD", true},    {"\\CHAIN", true},
+      {"\\CHAINOUT", false}, {"\\LOOPA", false},   {"\\VIA\\UP", true}, {"\\VIA\\UPOUT", false},
+      {"\\HOPS", true},      {"\\HOPSOUT", false},
+  };
+  pc::MachineScope scope(config());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_dir);
+    ASSERT_EQ(lmd::chdir("\\"), 0);
+    EXPECT_EQ(lmd::chdir(c.dos_dir), c.entered ? 0 : -1);
+    EXPECT_EQ(cwd_text(), c.entered ? std::string("C:") + c.dos_dir : "C:\\");
+  }
+  ASSERT_EQ(lmd::chdir("\\"), 0);
+  std::vector<std::string> listed;
+  lmd::ffblk block{};
+  for (int found = lmd::findfirst("*.*", &block, 0x10); found == 0; found = lmd::findnext(&block))
+    if (block.ff_attrib & 0x10) listed.push_back(block.ff_name);
+  for (const char* name : {"RELIN", "RELD", "CHAIN", "VIA", "HOPS"})
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
+  for (const char* name : {"RELOUT", "CHAINOUT", "MIDOUT", "HOPSOUT"})
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 0) << name;
+  // A host path as a program search finds it: a loop of links is nowhere.
+  const pc::DosDrives& drives = pc::machine().drives();
+  for (const char* name : {"c/RELIN", "c/VIA/UP", "c/HOPS"})
+    EXPECT_TRUE(drives.on_drives(tree.path(name))) << name;
+  for (const char* name : {"c/RELOUT", "c/VIA/UPOUT", "c/HOPSOUT", "c/LOOPA"})
+    EXPECT_FALSE(drives.on_drives(tree.path(name))) << name;
+}
+
 TEST_F(DosDrivesTest, ACurrentDirectoryReplacedByALinkLeadsNowhere) {
   tree.dir("outside");
   tree.file("outside/secret.txt", "secret");

@@ -118,37 +118,38 @@ const std::string& DosDrives::real_root(int drive) const {
 }
 
 bool DosDrives::inside_root(int drive, const std::string& host) const {
-  return within_drives(drive, host_real_path(host));
+  return within_drives(drive, real_place(host));
 }
 
 bool DosDrives::on_drives(const std::string& host) const {
-  return within_drives(current_drive_, host_real_path(host));
+  return within_drives(current_drive_, real_place(host));
 }
 
 // Every step, and where the walk starts and ends, is checked against the root, so neither
-// ".." nor a link leads above it.
+// ".." nor a link leads above it. The real place is carried from step to step: a step
+// looks at its own name only.
 bool DosDrives::walk(int drive, const std::vector<std::string_view>& parts,
-                     std::vector<std::string>& directories) {
-  bool checked = false;  // where the walk stands was checked by its last step
+                     std::vector<std::string>& directories, std::string& real) {
+  real.clear();  // where the walk stands, once a step has checked it
   for (std::string_view part : parts) {
     if (part == ".") continue;
     if (part == "..") {
       if (directories.empty()) return fail(DosError::PathNotFound);
       directories.pop_back();
-      checked = false;
+      real.clear();
       continue;
     }
-    std::optional<std::string> name =
-        find_name(host_directory(drive, directories), part, HostKind::Directory);
+    std::string here = host_directory(drive, directories);
+    std::optional<std::string> name = find_name(here, part, HostKind::Directory);
     if (!name) return fail(DosError::PathNotFound);
+    // The walk may start from a saved current directory that a link has since replaced.
+    if (real.empty()) real = real_place(here);
+    if (!real.empty()) real = real_place_below(here, real, *name);
     directories.push_back(std::move(*name));
-    if (!inside_root(drive, host_directory(drive, directories)))
-      return fail(DosError::PathNotFound);
-    checked = true;
+    if (!within_drives(drive, real)) return fail(DosError::PathNotFound);
   }
-  // The walk may start from a saved current directory that a link has since replaced.
-  if (!checked && !inside_root(drive, host_directory(drive, directories)))
-    return fail(DosError::PathNotFound);
+  if (real.empty()) real = real_place(host_directory(drive, directories));
+  if (!within_drives(drive, real)) return fail(DosError::PathNotFound);
   return true;
 }
 
@@ -171,7 +172,7 @@ bool DosDrives::resolve(std::string_view dos_path, PathUse use, Resolved& resolv
     path.parts.pop_back();
   }
   if (!path.absolute) resolved.directories = drives_[resolved.drive].directory;
-  if (!walk(resolved.drive, path.parts, resolved.directories)) return false;
+  if (!walk(resolved.drive, path.parts, resolved.directories, resolved.real)) return false;
   if (join_dos_components(resolved.directories).size() > DOS_DIR_MAX)
     return fail(DosError::PathNotFound);
   resolved.host = host_directory(resolved.drive, resolved.directories);
@@ -196,7 +197,8 @@ bool DosDrives::resolve_name(std::string_view part, PathUse use, Resolved& resol
     return fail(DosError::FileNotFound);
   }
   resolved.host = host_join(directory, resolved.name);
-  if (!inside_root(resolved.drive, resolved.host)) return fail(DosError::PathNotFound);
+  if (!within_drives(resolved.drive, real_place_below(directory, resolved.real, resolved.name)))
+    return fail(DosError::PathNotFound);
   return true;
 }
 
@@ -229,8 +231,9 @@ void DosDrives::settle_directory(int drive) {
   entry.unchecked = false;
   std::vector<std::string_view> parts(entry.directory.begin(), entry.directory.end());
   std::vector<std::string> settled;
+  std::string real;
   DosError kept = last_error_;
-  if (!walk(drive, parts, settled)) settled.clear();
+  if (!walk(drive, parts, settled, real)) settled.clear();
   last_error_ = kept;
   entry.directory = std::move(settled);
 }
@@ -241,8 +244,9 @@ bool DosDrives::restore_directory(int drive, std::string_view dos_dir) {
   if (!parse_dos_path(dos_dir, path) || path.drive >= 0 || !path.absolute)
     return fail(DosError::PathNotFound);
   std::vector<std::string> directories;
+  std::string real;
   if (ready(drive)) {
-    if (!walk(drive, path.parts, directories)) return false;
+    if (!walk(drive, path.parts, directories, real)) return false;
   } else {
     for (std::string_view part : path.parts) {
       if (is_dot_part(part)) return fail(DosError::PathNotFound);
@@ -311,7 +315,7 @@ std::optional<std::string> DosDrives::current_host_directory() {
 
 void DosDrives::start_in_host_directory(const std::string& host_dir,
                                         std::vector<std::string>& notes) {
-  std::string real = host_real_path(host_dir);
+  std::string real = real_place(host_dir);
   if (real.empty()) real = host_dir;
   int best = -1;
   std::string best_root;
@@ -363,7 +367,8 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   path.parts.pop_back();
   std::vector<std::string> directories;
   if (!path.absolute) directories = drives_[drive].directory;
-  if (!walk(drive, path.parts, directories)) return false;
+  std::string real;
+  if (!walk(drive, path.parts, directories, real)) return false;
   if (join_dos_components(directories).size() > DOS_DIR_MAX) return fail(DosError::PathNotFound);
   std::vector<DosFound> entries;
   SearchPlace place = directories.empty() ? SearchPlace::Root : SearchPlace::SubDirectory;
@@ -378,7 +383,7 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   std::erase_if(entries, [&](const DosFound& entry) {
     if (!(entry.attrib & dos_attrib::DIRECTORY) || is_dot_part(entry.name)) return false;
     if (here + (here ? 1 : 0) + entry.name.size() > DOS_DIR_MAX) return true;
-    return !within_drives(drive, host_real_path(host_join(host, entry.name)));
+    return !within_drives(drive, real_place_below(host, real, entry.name));
   });
   if (entries.empty()) return fail(DosError::NoMoreFiles);
   handle = searches_.start(std::move(entries));

@@ -117,16 +117,24 @@ class DosDrives {
     std::vector<std::string> directories;
     std::string name;  // empty when the path names a directory
     std::string host;
+    std::string real;  // the real place of the directories
   };
 
   bool fail(DosError error);
   // Reaches the drive's disk, raising critical errors while it is not ready.
   bool reach(int drive, DiskAccess access);
+  // Walks from `directories` down `parts`; `real` ends as the real place of where it stands.
   bool walk(int drive, const std::vector<std::string_view>& parts,
-            std::vector<std::string>& directories);
+            std::vector<std::string>& directories, std::string& real);
   std::string host_directory(int drive, const std::vector<std::string>& directories) const;
   bool inside_root(int drive, const std::string& host) const;
   bool within_drives(int drive, const std::string& real) const;
+  // What realpath says of `host` (empty where it cannot be resolved), found below the drive
+  // directory that holds `host` with one lstat a name; `hops` counts the links followed.
+  std::string real_place(const std::string& host, int hops = 0) const;
+  // The real place of `dir`/`name`, where `dir_real` is that of `dir`.
+  std::string real_place_below(const std::string& dir, const std::string& dir_real,
+                               std::string_view name, int hops = 0) const;
   // The real place of the drive's directory, resolved once it exists: every check of a
   // link resolves it, and resolving walks each component of the path.
   const std::string& real_root(int drive) const;
