@@ -72,8 +72,7 @@ int ending_signal() { return ending; }
 
 ProgramStart::ProgramStart() {
   sigset_t hold;
-  sigemptyset(&hold);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&hold, signal);
+  sigfillset(&hold);
   sigprocmask(SIG_BLOCK, &hold, &held_);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -110,8 +109,9 @@ void ProgramStart::prepare_child(pid_t runner) const {
   // where the starter made SIGTERM ignored only SIGKILL ends it.
   int death = starter_ignores(SIGTERM) ? SIGKILL : SIGTERM;
   ::prctl(PR_SET_PDEATHSIG, death);
-  // The runner may have died before the prctl: then no signal would come.
-  if (::getppid() != runner) ::raise(death);
+  // The runner may have died before the prctl: then no signal would come. Not raise():
+  // it names the thread the runner's memory records, which is the runner's.
+  if (::getppid() != runner) ::kill(::getpid(), death);
 }
 
 }  // namespace runner

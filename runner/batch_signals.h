@@ -23,9 +23,10 @@ bool take_interrupt();
 // The SIGTERM or SIGHUP that ends this run, or 0.
 int ending_signal();
 
-// Holds SIGINT, SIGTERM and SIGHUP back while a program is started, so that none comes
-// between the fork and the runner knowing the program; then the program gets them passed
-// on. While it runs Ctrl-\ (SIGQUIT) is the program's alone.
+// Holds every signal back while a program is started: the child shares the runner's memory
+// until its exec, so no handler of the runner's may run in it, and no SIGINT, SIGTERM or
+// SIGHUP comes between the start and the runner knowing the program; then the program gets
+// them passed on. While it runs Ctrl-\ (SIGQUIT) is the program's alone.
 class ProgramStart {
  public:
   ProgramStart();
@@ -37,6 +38,7 @@ class ProgramStart {
   void started(pid_t child);
   // In the child, before the exec: the dispositions lmdbat's starter gave, nothing held,
   // and the parent-death signal, so that the program does not outlive a killed runner.
+  // System calls only: the child still runs in the runner's memory.
   void prepare_child(pid_t runner) const;
 
  private:

@@ -63,7 +63,10 @@ HostRun run_host_program(const std::string& program, const std::vector<std::stri
   }
   ProgramStart start;
   pid_t runner = ::getpid();
-  pid_t pid = ::fork();
+  // vfork: the child borrows the runner's memory until its exec instead of copying it, which
+  // a fork pays for twice (the copy, then its undoing at the exec). Until the exec the child
+  // makes system calls only and writes nothing but its own stack.
+  pid_t pid = ::vfork();
   if (pid < 0) {
     run.error = std::strerror(errno);
     return run;
