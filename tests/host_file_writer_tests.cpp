@@ -108,14 +108,17 @@ TEST_F(HostFileWriterTest, AFileThatHoldsTheBytesAlreadyIsLeftAsItIs) {
     const char* name;
     const char* old_bytes;
     bool as_link;  // the target is a link to a file that holds `old_bytes`
+    pc::SameBytes same_bytes;
     bool kept;
   };
+  using pc::SameBytes;
   const Case cases[] = {
-      {"the same bytes", "same line", false, true},
-      {"as long, one byte other", "sane line", false, false},
-      {"the bytes and more", "same line\n", false, false},
-      {"a part of the bytes", "same lin", false, false},
-      {"a link to a file of the same bytes", "same line", true, false},
+      {"the same bytes", "same line", false, SameBytes::Kept, true},
+      {"the same bytes, written all the same", "same line", false, SameBytes::Written, false},
+      {"as long, one byte other", "sane line", false, SameBytes::Kept, false},
+      {"the bytes and more", "same line\n", false, SameBytes::Kept, false},
+      {"a part of the bytes", "same lin", false, SameBytes::Kept, false},
+      {"a link to a file of the same bytes", "same line", true, SameBytes::Kept, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +133,9 @@ TEST_F(HostFileWriterTest, AFileThatHoldsTheBytesAlreadyIsLeftAsItIs) {
     ASSERT_EQ(::lstat(target().c_str(), &before), 0);
     timespec old_time[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, target().c_str(), old_time, AT_SYMLINK_NOFOLLOW), 0);
-    EXPECT_EQ(pc::replace_host_file(target().string(), "same line"), 0);
+    pc::HostFileWrite how;
+    how.same_bytes = c.same_bytes;
+    EXPECT_EQ(pc::replace_host_file(target().string(), "same line", how), 0);
     EXPECT_EQ(read_bytes(target()), "same line");
     struct stat after {};
     ASSERT_EQ(::lstat(target().c_str(), &after), 0);

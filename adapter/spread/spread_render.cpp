@@ -304,8 +304,8 @@ void remove_stale_jobs(const Staging& staging, const HostTable& hosts) {
 // The picture under its chosen name, all of it or nothing, with the mode POV-Ray's own file
 // would have; a read-only file of that name is replaced as POV-Ray run by root would.
 bool write_output(const std::string& name, const std::string& bytes, std::string& error) {
-  int failure =
-      pc::replace_host_file(name, bytes, {pc::HostFileSync::Synced, pc::ReadOnlyFile::Replaced});
+  int failure = pc::replace_host_file(
+      name, bytes, {pc::HostFileSync::Synced, pc::ReadOnlyFile::Replaced, pc::SameBytes::Written});
   if (failure != 0) error = "cannot write " + name + ": " + std::strerror(failure);
   return failure == 0;
 }

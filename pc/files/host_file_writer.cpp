@@ -103,7 +103,7 @@ int replace_host_file(const std::string& path, std::string_view bytes, HostFileW
     exists = true;
     if (S_ISREG(info.st_mode)) {
       if (how.read_only == ReadOnlyFile::Kept && read_only_host_file(path)) return EACCES;
-      if (holds_bytes(path, info, bytes)) return 0;
+      if (how.same_bytes == SameBytes::Kept && holds_bytes(path, info, bytes)) return 0;
       regular = true;
       mode = info.st_mode & 07777;
     } else if (!S_ISLNK(info.st_mode)) {

@@ -21,9 +21,15 @@ enum class ReadOnlyFile : uint8_t {
   Replaced,  // as a program that writes a new file would
 };
 
+enum class SameBytes : uint8_t {
+  Kept,     // a file that holds the bytes already is left as it is, its times too
+  Written,  // written anew all the same: a rendered picture gets the time it was rendered
+};
+
 struct HostFileWrite {
   HostFileSync sync = HostFileSync::Synced;
   ReadOnlyFile read_only = ReadOnlyFile::Kept;
+  SameBytes same_bytes = SameBytes::Kept;
 };
 
 // A regular file (not a link) that counts as read-only: no write permission bit at all, even
@@ -32,7 +38,7 @@ bool read_only_host_file(const std::string& path);
 
 // Puts `bytes` at `path` as the whole file. The file keeps the mode of the regular file it
 // replaces; a new one (also one in place of a link) gets the mode the umask gives. A regular
-// file that holds exactly `bytes` already is left as it is, unwritten. Returns 0,
+// file that holds exactly `bytes` already is left unwritten unless `how` says otherwise. Returns 0,
 // or the errno of the step that failed: EACCES for a read-only file kept, EISDIR for a
 // directory, EINVAL for another target that is neither a regular file nor a link (a FIFO).
 int replace_host_file(const std::string& path, std::string_view bytes, HostFileWrite how = {});
