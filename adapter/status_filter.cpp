@@ -27,6 +27,7 @@ std::string time_left(int64_t ms) {
 
 std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
   errors_.feed(bytes);
+  times_.feed(bytes);
   return filter(notice_.feed(bytes), now_ms);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "adapter/config_notice.h"
+#include "adapter/povray_times.h"
 #include "adapter/render_record.h"
 #include "adapter/status_line.h"
 
@@ -37,6 +38,9 @@ class StatusFilter {
   // how the render ended.
   std::string first_error() const { return errors_.first_error(); }
 
+  // What the statistics among what was fed say the renders cost (povray_times.h).
+  const PovrayTimes& times() const { return times_.times(); }
+
   // From now on the bar shows `text`, a progress of the caller's own (the strips of a
   // spread render) in place of POV-Ray's; returns what to write. Nothing on a log.
   std::string show(std::string_view text);
@@ -60,6 +64,7 @@ class StatusFilter {
   char last_end_ = 0;
   std::optional<std::string> shown_;
   ErrorLineFinder errors_;
+  PovrayTimesFinder times_;
 };
 
 }  // namespace adapter
