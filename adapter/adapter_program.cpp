@@ -19,7 +19,9 @@
 #include "adapter/option_translation.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
+#include "adapter/spread/spread_costs.h"
 #include "adapter/spread/spread_render.h"
+#include "pc/files/working_directory.h"
 
 namespace adapter {
 
@@ -71,19 +73,27 @@ void say_from(const std::vector<std::string>& notes, size_t first) {
   for (size_t i = first; i < notes.size(); ++i) say_and_note(notes[i]);
 }
 
-// POV-Ray run here on `translation`, with names it takes; its exit code.
-int render_here(const std::string& povray, Translation translation, StatusOutput output) {
+// POV-Ray run here on `translation`, with names it takes; its exit code. A whole render
+// (not continued) that went well is recorded in the user's cost cache.
+int render_here(const std::string& povray, Translation translation, StatusOutput output,
+                bool whole) {
+  const std::vector<std::string> asked = translation.arguments;
   RenderLinks links;
   std::string error;
   if (!give_povray_names(translation, links, error)) {
     say_and_note(error);
     return 1;
   }
-  int code = run_host_povray(povray, translation.arguments, output);
+  PovrayTimes times;
+  const int64_t started_ms = monotonic_ms();
+  int code = run_host_povray(povray, translation.arguments, output, &times);
   if (!links.end_render(code == 0, error)) {
     say_and_note(error);
     code = 1;
   }
+  if (code == 0 && whole)
+    record_render_here(asked, pc::working_directory(), (monotonic_ms() - started_ms) / 1000.0,
+                       times);
   return code;
 }
 
@@ -152,12 +162,12 @@ int render(int argc, char** argv) {
   size_t said = translation.notes.size();
   bool continued = settle_continue(translation);
   say_from(translation.notes, said);
-  int code = render_here(povray, translation, output);
+  int code = render_here(povray, translation, output, !continued);
   if (continued && code != 0 && !interrupted() && stopping_signal() == 0) {
     said = translation.notes.size();
     drop_continue(translation);
     say_from(translation.notes, said);
-    code = render_here(povray, translation, output);
+    code = render_here(povray, translation, output, true);
   }
   return code;
 }

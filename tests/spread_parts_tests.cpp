@@ -128,7 +128,8 @@ TEST(StripPlanTest, StripsCoverEveryRowOnceAndShrink) {
       (std::vector<Strip>{{1, 214}, {215, 380}, {381, 540}, {541, 700}, {701, 860}, {861, 960}}));
 }
 
-// Whether a render is worth spreading, and what LMD_SPREAD changes.
+// Whether a render of a scene without recorded costs is worth spreading, and what
+// LMD_SPREAD changes.
 TEST(SpreadWorthTest, SmallPicturesRenderHereUnlessForced) {
   struct Case {
     int width, height;
@@ -141,7 +142,10 @@ TEST(SpreadWorthTest, SmallPicturesRenderHereUnlessForced) {
                         {320, 240, "always", true, false}, {160, 100, "yes", false, true}};
   for (const Case& c : cases) {
     std::string note;
-    const std::string reason = reason_not_to_spread(c.width, c.height, c.setting, note);
+    SpreadCase render;
+    render.width = c.width;
+    render.height = c.height;
+    const std::string reason = reason_not_to_spread(render, c.setting, note);
     EXPECT_EQ(reason.empty(), c.spread) << c.width << "x" << c.height << " " << c.setting;
     EXPECT_EQ(!note.empty(), c.note) << c.setting << ": " << note;
     if (!c.spread) {

@@ -24,9 +24,9 @@
 #include "adapter/spread/render_hosts.h"
 #include "adapter/spread/scene_files.h"
 #include "adapter/spread/shared_radiosity.h"
+#include "adapter/spread/spread_costs.h"
 #include "adapter/spread/spread_options.h"
 #include "adapter/spread/spread_transport.h"
-#include "adapter/spread/spread_worth.h"
 #include "adapter/spread/strip_assembly.h"
 #include "adapter/spread/strip_plan.h"
 #include "pc/files/host_file.h"
@@ -500,6 +500,7 @@ std::string environment(const char* name) {
 }  // namespace
 
 bool spread_render(const Translation& translation, const SpreadRequest& request, int& code) {
+  const int64_t started_ms = monotonic_ms();
   std::vector<RenderHost> host_list;
   std::string hosts_error;
   if (!parse_render_hosts(request.host_list, host_list, hosts_error)) {
@@ -515,8 +516,9 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
         std::string("the working directory cannot be named: ") + std::strerror(directory_errno);
   std::string setting_note;
   if (plan.refusal.empty())
-    plan.refusal =
-        reason_not_to_spread(plan.width, plan.height, environment("LMD_SPREAD"), setting_note);
+    plan.refusal = reason_not_to_spread(
+        spread_case(translation.arguments, directory, plan.width, plan.height, host_list),
+        environment("LMD_SPREAD"), setting_note);
   if (!setting_note.empty()) say(setting_note);
   std::vector<std::string> files;
   if (plan.refusal.empty()) files = scene_files(plan.scene);
@@ -651,6 +653,8 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     return true;
   }
   say("rendered in " + std::to_string(strips.size()) + " strips: " + progress.summary());
+  record_spread_render(translation.arguments, directory, host_list, strips.size(),
+                       (monotonic_ms() - started_ms) / 1000.0, filter.times());
   code = 0;
   return true;
 }

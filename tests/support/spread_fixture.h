@@ -1,7 +1,8 @@
 #pragma once
 // What the end-to-end tests of spread renders share: a drive with a scene of our own (an
-// include beside it), the built adapter run on it with LMD_SPREAD=always, a plain render of
-// the same scene by POV-Ray itself, and pixel for pixel comparison.
+// include beside it), the built adapter run on it (LMD_SPREAD=always unless a test sets
+// another), a plain render of the same scene by POV-Ray itself, and pixel for pixel
+// comparison.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,7 +60,7 @@ class SpreadRenderTest : public ::testing::Test {
     lmd_test::ChildOptions options;
     options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
     options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmpdir,
-                         "HOME=" + home().string(), "LMD_SPREAD=always"};
+                         "HOME=" + home().string(), "LMD_SPREAD=" + spread_setting};
     options.variables.insert(options.variables.end(), variables.begin(), variables.end());
     if (!hosts.empty()) options.variables.push_back("LMD_RENDER_HOSTS=" + hosts);
     options.directory = work;
@@ -112,9 +113,10 @@ class SpreadRenderTest : public ::testing::Test {
   }
 
   lmd_test::TempDrive drive{"spread"};
-  std::vector<std::string> variables;   // more for the adapter's environment
-  fs::path work = drive.work();         // where the scene is and the adapter runs
-  std::string tmpdir = tmp().string();  // TMPDIR as the adapter is given it
+  std::vector<std::string> variables;     // more for the adapter's environment
+  std::string spread_setting = "always";  // LMD_SPREAD for the adapter
+  fs::path work = drive.work();           // where the scene is and the adapter runs
+  std::string tmpdir = tmp().string();    // TMPDIR as the adapter is given it
 };
 
 // Pixel for pixel; on a difference, where the first one is.

@@ -1,0 +1,205 @@
+#include "adapter/spread/cost_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "pc/files/host_file_writer.h"
+
+namespace adapter {
+
+namespace {
+
+constexpr std::string_view HEADER = "lumidesk spread costs 1";
+// Far more than the records kept take; a bigger file is not ours.
+constexpr size_t MOST_BYTES = 32 * 1024;
+// Seconds beyond this (over 4 months) are not a measurement.
+constexpr double MOST_SECONDS = 1e7;
+
+bool is_key(std::string_view word) {
+  if (word.size() != 16) return false;
+  for (char c : word)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// The words of a line split at single blanks; an empty word makes the line bad.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t begin = 0;
+  for (size_t at = 0; at <= line.size(); ++at)
+    if (at == line.size() || line[at] == ' ') {
+      words.push_back(line.substr(begin, at - begin));
+      begin = at + 1;
+    }
+  return words;
+}
+
+bool read_seconds(std::string_view word, double& value) {
+  auto [end, error] =
+      std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
+  return error == std::errc{} && end == word.data() + word.size() && std::isfinite(value) &&
+         value >= 0 && value <= MOST_SECONDS;
+}
+
+template <typename Number>
+bool read_count(std::string_view word, Number& value, Number most) {
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return error == std::errc{} && end == word.data() + word.size() && value > 0 && value <= most;
+}
+
+bool read_scene(const std::vector<std::string_view>& words, SceneCost& scene) {
+  if (words.size() != 8 || words[0] != "scene" || !is_key(words[1])) return false;
+  scene.key = std::string(words[1]);
+  return read_count(words[2], scene.pixels, 1L << 32) &&
+         read_count(words[3], scene.threads, 4096) && read_seconds(words[4], scene.start) &&
+         read_seconds(words[5], scene.parse) && read_seconds(words[6], scene.radiosity) &&
+         read_seconds(words[7], scene.trace);
+}
+
+bool read_hosts(const std::vector<std::string_view>& words, HostsCost& hosts) {
+  if (words.size() != 3 || words[0] != "hosts" || !is_key(words[1])) return false;
+  hosts.key = std::string(words[1]);
+  return read_seconds(words[2], hosts.strip);
+}
+
+std::string seconds_text(double value) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  return error == std::errc{} ? std::string(text, end) : "0";
+}
+
+template <typename Record>
+void remember_in(std::vector<Record>& list, Record record, size_t kept) {
+  std::erase_if(list, [&record](const Record& old) { return old.key == record.key; });
+  list.push_back(std::move(record));
+  if (list.size() > kept) list.erase(list.begin(), list.end() - static_cast<long>(kept));
+}
+
+template <typename Record>
+const Record* find_in(const std::vector<Record>& list, std::string_view key) {
+  for (const Record& record : list)
+    if (record.key == key) return &record;
+  return nullptr;
+}
+
+// A directory of this user's own, not a link to one.
+bool own_directory(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
+}
+
+// `path` as a directory: there already, or made 0700.
+bool directory_there(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  struct stat status;
+  return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string directory_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+std::string full_path_variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? value : "";
+}
+
+}  // namespace
+
+std::string cost_cache_path() {
+  std::string base = full_path_variable("XDG_CACHE_HOME");
+  if (base.empty()) {
+    const std::string home = full_path_variable("HOME");
+    if (home.empty()) return {};
+    base = home + "/.cache";
+  }
+  return base + "/lumidesk/spread-costs";
+}
+
+std::optional<CostRecords> parse_cost_records(std::string_view text) {
+  if (text.size() > MOST_BYTES || text.empty() || text.back() != '\n') return std::nullopt;
+  CostRecords records;
+  bool first = true;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (first) {
+      if (line != HEADER) return std::nullopt;
+      first = false;
+      continue;
+    }
+    const std::vector<std::string_view> words = words_of(line);
+    SceneCost scene;
+    HostsCost hosts;
+    if (read_scene(words, scene))
+      remember(records, std::move(scene));
+    else if (read_hosts(words, hosts))
+      remember(records, std::move(hosts));
+    else
+      return std::nullopt;
+  }
+  return records;
+}
+
+std::string format_cost_records(const CostRecords& records) {
+  std::string text = std::string(HEADER) + "\n";
+  for (const SceneCost& scene : records.scenes)
+    text += "scene " + scene.key + " " + std::to_string(scene.pixels) + " " +
+            std::to_string(scene.threads) + " " + seconds_text(scene.start) + " " +
+            seconds_text(scene.parse) + " " + seconds_text(scene.radiosity) + " " +
+            seconds_text(scene.trace) + "\n";
+  for (const HostsCost& hosts : records.hosts)
+    text += "hosts " + hosts.key + " " + seconds_text(hosts.strip) + "\n";
+  return text;
+}
+
+void remember(CostRecords& records, SceneCost scene) {
+  remember_in(records.scenes, std::move(scene), SCENES_KEPT);
+}
+
+void remember(CostRecords& records, HostsCost hosts) {
+  remember_in(records.hosts, std::move(hosts), HOST_LISTS_KEPT);
+}
+
+const SceneCost* find_scene(const CostRecords& records, std::string_view key) {
+  return find_in(records.scenes, key);
+}
+
+const HostsCost* find_hosts(const CostRecords& records, std::string_view key) {
+  return find_in(records.hosts, key);
+}
+
+CostRecords load_cost_records(const std::string& path) {
+  if (path.empty() || !own_directory(directory_of(path))) return {};
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+      status.st_size >= 0 && static_cast<size_t>(status.st_size) <= MOST_BYTES) {
+    text.resize(MOST_BYTES + 1);
+    size_t got = 0;
+    for (ssize_t n; got < text.size() && (n = read(fd, &text[got], text.size() - got)) > 0;)
+      got += static_cast<size_t>(n);
+    text.resize(got);
+  }
+  close(fd);
+  return parse_cost_records(text).value_or(CostRecords{});
+}
+
+bool save_cost_records(const std::string& path, const CostRecords& records) {
+  if (path.empty()) return false;
+  const std::string directory = directory_of(path);
+  if (!directory_there(directory_of(directory)) || !directory_there(directory) ||
+      !own_directory(directory))
+    return false;
+  return pc::replace_host_file(path, format_cost_records(records),
+                               {pc::HostFileSync::Unsynced, pc::ReadOnlyFile::Replaced}) == 0;
+}
+
+}  // namespace adapter

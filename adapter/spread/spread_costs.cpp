@@ -1,0 +1,145 @@
+#include "adapter/spread/spread_costs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "adapter/spread/strip_plan.h"
+
+namespace adapter {
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// FNV-1a: a stable hash, the same in every build, as hex digits.
+std::string hash_key(std::string_view text) {
+  uint64_t hash = 14695981039346656037ULL;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  constexpr std::string_view DIGITS = "0123456789abcdef";
+  std::string key(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) key[static_cast<size_t>(i)] = DIGITS[hash & 15];
+  return key;
+}
+
+bool is_switch(const std::string& word) {
+  return word.size() >= 2 && (word[0] == '+' || word[0] == '-');
+}
+
+// Antialiasing (+a, +am, -a), its depth (+r3) and the quality (+q): what a pixel costs.
+bool changes_pixel_cost(const std::string& word) {
+  const char letter = lower(word[1]);
+  if (letter == 'a' || letter == 'q') return true;
+  return letter == 'r' && word.size() > 2 && word[2] >= '0' && word[2] <= '9';
+}
+
+int different_hosts(const std::vector<RenderHost>& hosts) {
+  std::set<std::pair<std::string, int>> seen;
+  for (const RenderHost& host : hosts) seen.insert({host.login, host.port});
+  return std::max<int>(1, static_cast<int>(seen.size()));
+}
+
+}  // namespace
+
+std::string scene_cost_key(const std::vector<std::string>& arguments,
+                           const std::string& directory) {
+  std::string scene, switches;
+  for (const std::string& word : arguments) {
+    if (!is_switch(word)) continue;
+    if (lower(word[1]) == 'i' && word.size() > 2)
+      scene = word.substr(2);
+    else if (changes_pixel_cost(word))
+      switches += " " + word;
+  }
+  if (scene.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path path = (fs::path(directory) / scene).lexically_normal();
+  return hash_key(path.string() + "\n" + switches);
+}
+
+std::string hosts_cost_key(const std::vector<RenderHost>& hosts) {
+  std::string text;
+  for (const RenderHost& host : hosts)
+    text += std::to_string(host.slots) + "/" + host.login + ":" + std::to_string(host.port) + ",";
+  return hash_key(text);
+}
+
+int render_threads(const std::vector<std::string>& arguments) {
+  int threads = 0;
+  for (const std::string& word : arguments)
+    if (is_switch(word) && word.size() > 3 && lower(word[1]) == 'w' && lower(word[2]) == 't') {
+      int value = 0;
+      auto [end, error] = std::from_chars(word.data() + 3, word.data() + word.size(), value);
+      if (error == std::errc{} && end == word.data() + word.size() && value > 0) threads = value;
+    }
+  if (threads > 0) return threads;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+SpreadCase spread_case(const std::vector<std::string>& arguments, const std::string& directory,
+                       int width, int height, const std::vector<RenderHost>& hosts) {
+  SpreadCase render;
+  render.width = width;
+  render.height = height;
+  render.threads = render_threads(arguments);
+  render.slots = std::max(1, total_slots(hosts));
+  render.strips = std::max<int>(1, static_cast<int>(plan_strips(height, render.slots).size()));
+  render.hosts = different_hosts(hosts);
+  const CostRecords records = load_cost_records(cost_cache_path());
+  if (const SceneCost* scene = find_scene(records, scene_cost_key(arguments, directory)))
+    render.scene = *scene;
+  if (const HostsCost* list = find_hosts(records, hosts_cost_key(hosts))) render.list = *list;
+  return render;
+}
+
+void record_render_here(const std::vector<std::string>& arguments, const std::string& directory,
+                        double wall_seconds, const PovrayTimes& times) {
+  const std::string key = scene_cost_key(arguments, directory);
+  if (key.empty() || times.renders != 1 || times.pixels <= 0) return;
+  SceneCost scene{key, times.pixels, render_threads(arguments)};
+  scene.parse = times.parse + times.photons;
+  scene.radiosity = times.radiosity;
+  scene.trace = times.trace;
+  // What the phases leave of the wall time: POV-Ray's start and the picture's writing.
+  scene.start = std::max(0.0, wall_seconds - scene.parse - scene.radiosity - scene.trace);
+  const std::string path = cost_cache_path();
+  CostRecords records = load_cost_records(path);
+  remember(records, std::move(scene));
+  save_cost_records(path, records);
+}
+
+void record_spread_render(const std::vector<std::string>& arguments, const std::string& directory,
+                          const std::vector<RenderHost>& hosts, size_t strips, double wall_seconds,
+                          const PovrayTimes& times) {
+  const std::string key = scene_cost_key(arguments, directory);
+  if (key.empty() || strips == 0 || times.renders != static_cast<int>(strips) ||
+      times.radiosity > 0 || times.pixels <= 0)
+    return;
+  const double slots = std::max(1, total_slots(hosts));
+  const double per_slot = double(strips) / slots;
+  const double parse = (times.parse + times.photons) / double(strips);
+  // Each slot rendered its share of the strips, one after another, and its share of the
+  // trace; what is left of the wall time is what spreading added, a strip at a time.
+  const double strip = std::max(0.0, (wall_seconds - times.trace / slots) / per_slot - parse);
+  const std::string path = cost_cache_path();
+  CostRecords records = load_cost_records(path);
+  remember(records, HostsCost{hosts_cost_key(hosts), strip});
+  // Strips on one host at once share its cores, so their traces took that much longer.
+  if (!find_scene(records, key)) {
+    SceneCost scene{key, times.pixels, render_threads(arguments)};
+    scene.parse = parse;
+    scene.trace = times.trace * different_hosts(hosts) / slots;
+    remember(records, std::move(scene));
+  }
+  save_cost_records(path, records);
+}
+
+}  // namespace adapter

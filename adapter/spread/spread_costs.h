@@ -1,0 +1,41 @@
+#pragma once
+// The costs of renders, measured as they end and kept in the user's cache (cost_cache.h),
+// and what they say of a render about to start (spread_worth.h). The scene's record comes
+// from a render here, or from a spread render when there is none yet; the host list's from
+// spread renders. A render that was continued, stopped or failed, or a spread render with a
+// radiosity pass or strips rendered again, says nothing reliable and is not recorded.
+#include <string>
+#include <vector>
+
+#include "adapter/povray_times.h"
+#include "adapter/spread/render_hosts.h"
+#include "adapter/spread/spread_worth.h"
+
+namespace adapter {
+
+// The key of a scene's record: its absolute path (named by the last +i of POV-Ray's
+// `arguments`, relative to `directory`) and the switches that change what a pixel costs
+// (antialiasing, quality). Empty when no scene is named.
+std::string scene_cost_key(const std::vector<std::string>& arguments, const std::string& directory);
+
+// The key of a host list's record: its hosts, ports and job slots.
+std::string hosts_cost_key(const std::vector<RenderHost>& hosts);
+
+// POV-Ray's threads for `arguments`: their +WTn, else one a processor.
+int render_threads(const std::vector<std::string>& arguments);
+
+// The case of a render of width x height over `hosts`, with what the cache knows of it.
+SpreadCase spread_case(const std::vector<std::string>& arguments, const std::string& directory,
+                       int width, int height, const std::vector<RenderHost>& hosts);
+
+// After a render here that ended well and was not continued: `wall_seconds` on a monotonic
+// clock, and what POV-Ray's statistics said.
+void record_render_here(const std::vector<std::string>& arguments, const std::string& directory,
+                        double wall_seconds, const PovrayTimes& times);
+
+// After a spread render that wrote its picture, in `strips` strips.
+void record_spread_render(const std::vector<std::string>& arguments, const std::string& directory,
+                          const std::vector<RenderHost>& hosts, size_t strips, double wall_seconds,
+                          const PovrayTimes& times);
+
+}  // namespace adapter
