@@ -3,7 +3,8 @@
 // strip of rows, on this machine or over one shared ssh connection per host, sends the scene
 // and its files with each job and brings the strip back. Strips whose rows did not come back
 // go to the hosts left in further rounds; the adapter puts the strips together into the one
-// output file. Pictures too small to gain are rendered here unless LMD_SPREAD=always.
+// output file. Renders that would not gain (spread_worth.h) are rendered here unless
+// LMD_SPREAD=always.
 #include <string>
 
 #include "adapter/option_translation.h"
