@@ -87,13 +87,12 @@ int render_here(const std::string& povray, Translation translation, StatusOutput
   PovrayTimes times;
   const int64_t started_ms = monotonic_ms();
   int code = run_host_povray(povray, translation.arguments, output, &times);
+  const double wall_seconds = (monotonic_ms() - started_ms) / 1000.0;
   if (!links.end_render(code == 0, error)) {
     say_and_note(error);
     code = 1;
   }
-  if (code == 0 && whole)
-    record_render_here(asked, pc::working_directory(), (monotonic_ms() - started_ms) / 1000.0,
-                       times);
+  if (code == 0 && whole) record_render_here(asked, pc::working_directory(), wall_seconds, times);
   return code;
 }
 

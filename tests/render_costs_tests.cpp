@@ -1,9 +1,11 @@
 // The costs of renders, in-process: what POV-Ray's statistics say, the estimates of a render
 // here and spread and the decision they make, and the user's cache file that keeps them.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,8 +165,13 @@ TEST(CostKeysTest, ScenesByPathAndPixelCostHostListsByHosts) {
   EXPECT_NE(hosts_cost_key(one), hosts_cost_key(two));
   EXPECT_EQ(hosts_cost_key(one), hosts_cost_key({{"render1", 0, 0}, {":", 0, 0}}));
 
-  EXPECT_EQ(render_threads({"+WT3", "+w100"}), 3);
-  EXPECT_GE(render_threads({"+WTx", "+w100"}), 1);
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int processors = CPU_COUNT(&allowed);
+  EXPECT_EQ(render_threads({"+WT1", "+w100"}), 1);
+  EXPECT_EQ(render_threads({"+WT3", "+w100"}), std::min(3, processors));
+  EXPECT_EQ(render_threads({"+WT4096", "+w100"}), processors) << "only the usable ones count";
+  EXPECT_EQ(render_threads({"+WTx", "+w100"}), processors);
 }
 
 TEST(CostRecordsTest, OnlyAWholeFileOfThisFormatIsRead) {
@@ -356,7 +363,7 @@ TEST_F(CostCacheTest, AReadOnlyHomeKeepsNothingAndFailsNothing) {
 }
 
 TEST_F(CostCacheTest, RendersAreRecordedForTheNextDecision) {
-  const std::vector<std::string> arguments{"+iX.POV", "+w160", "+h120", "-a", "+WT4"};
+  const std::vector<std::string> arguments{"+iX.POV", "+w160", "+h120", "-a", "+WT1"};
   const std::vector<RenderHost> hosts{{":", 0, 2}};
   // Four strips, two at a time on one host: 2 s of parse and 8 s of trace over all strips
   // in 10 s.
@@ -364,7 +371,7 @@ TEST_F(CostCacheTest, RendersAreRecordedForTheNextDecision) {
   SpreadCase render = spread_case(arguments, "/scenes", 160, 120, hosts);
   EXPECT_EQ(render.slots, 2);
   EXPECT_EQ(render.hosts, 1);
-  EXPECT_EQ(render.threads, 4);
+  EXPECT_EQ(render.threads, 1);
   ASSERT_TRUE(render.list);
   EXPECT_NEAR(render.list->strip, (10.0 - 8.0 / 2) / 2 - 0.5, 1e-3);
   ASSERT_TRUE(render.scene) << "a first record of the scene from the spread render";

@@ -1,5 +1,7 @@
 #include "adapter/spread/spread_costs.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -80,8 +82,13 @@ int render_threads(const std::vector<std::string>& arguments) {
       auto [end, error] = std::from_chars(word.data() + 3, word.data() + word.size(), value);
       if (error == std::errc{} && end == word.data() + word.size() && value > 0) threads = value;
     }
-  if (threads > 0) return threads;
-  return std::max(1u, std::thread::hardware_concurrency());
+  // POV-Ray starts one thread a processor of the machine, but only the processors this
+  // process may run on work at once.
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    threads = std::min(threads, std::max(1, CPU_COUNT(&allowed)));
+  return threads;
 }
 
 SpreadCase spread_case(const std::vector<std::string>& arguments, const std::string& directory,

@@ -21,7 +21,8 @@ std::string scene_cost_key(const std::vector<std::string>& arguments, const std:
 // The key of a host list's record: its hosts, ports and job slots.
 std::string hosts_cost_key(const std::vector<RenderHost>& hosts);
 
-// POV-Ray's threads for `arguments`: their +WTn, else one a processor.
+// POV-Ray's threads for `arguments` that run at once: their +WTn, else one a processor,
+// at most as many as the processors this process may use.
 int render_threads(const std::vector<std::string>& arguments);
 
 // The case of a render of width x height over `hosts`, with what the cache knows of it.
