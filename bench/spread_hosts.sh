@@ -112,7 +112,9 @@ best() {
 hosts=$(IFS=,; echo "${logins[*]}")
 options=" +iCHESS.POV +oCHESS.TGA +w$width +h$height -a +q9 +ft -v -d -c -p"
 plain=$(best "$options" ip netns exec "$plain_ns" taskset -c "$plain_cores" env)
-spread=$(best "$options" LMD_RENDER_HOSTS="$hosts")
+# Forced: with the plain render just recorded, auto would weigh it against this machine's
+# own cores, not the one host's the plain render ran on.
+spread=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS="$hosts")
 strips=$(grep -o 'in [0-9]* strips' run.txt | head -n1)
 printf 'chess2.pov %s: plain on %d cores %.2f s; spread over 3 hosts of %d cores %.2f s (%s): %.2f of plain\n' \
   "$size" "$cores" "$plain" "$cores" "$spread" "$strips" "$(calc "$spread / $plain")"
