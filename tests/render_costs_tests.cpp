@@ -17,6 +17,7 @@
 #include "adapter/spread/cost_cache.h"
 #include "adapter/spread/spread_costs.h"
 #include "adapter/spread/spread_worth.h"
+#include "adapter/status_filter.h"
 #include "tests/support/child_process.h"
 #include "tests/support/immutable_directory.h"
 #include "tests/support/temp_drive.h"
@@ -51,6 +52,19 @@ TEST(PovrayTimesTest, EachPhaseIsSummedOverTheRendersFedInPieces) {
   EXPECT_EQ(times.radiosity, 0);
   EXPECT_NEAR(times.trace, 2 * 0.768, 1e-9);
   EXPECT_EQ(times.pixels, 2 * 19200);
+}
+
+TEST(PovrayTimesTest, TheStatusFilterSumsThemOnATerminalAndOnALog) {
+  for (StatusOutput output : {StatusOutput::terminal, StatusOutput::passthrough}) {
+    StatusFilter filter(output);
+    filter.feed("==== [Rendering...] ====\n", 0);
+    filter.feed("0:00:01 Rendering 9600 of 19200 pixels (50%)\r", 10);
+    filter.feed(STATISTICS, 20);
+    filter.finish();
+    EXPECT_EQ(filter.times().renders, 1);
+    EXPECT_NEAR(filter.times().trace, 0.768, 1e-9);
+    EXPECT_EQ(filter.times().pixels, 19200);
+  }
 }
 
 // A scene that rendered 160x120 here in 2.6 s with 4 threads: 0.1 s start, 0.5 s parse,
@@ -224,6 +238,14 @@ TEST(CostRecordsTest, TheNewestAreKeptAndARecordIsReplacedByItsKey) {
   EXPECT_EQ(records.scenes.front().key, "0000000000000007");
   EXPECT_EQ(find_scene(records, "0000000000000006")->trace, 99);
   EXPECT_EQ(find_scene(records, "0000000000000005"), nullptr);
+  // Figures that would not read back are not kept.
+  remember(records, SceneCost{"00000000000000ff", 1L << 40, 1, 0, 0, 0, 1});
+  remember(records, SceneCost{"00000000000000fe", 100, 1, 0, 0, 0, 1e9});
+  remember(records, HostsCost{"00000000000000fd", -1});
+  EXPECT_EQ(find_scene(records, "00000000000000ff"), nullptr);
+  EXPECT_EQ(find_scene(records, "00000000000000fe"), nullptr);
+  EXPECT_EQ(find_hosts(records, "00000000000000fd"), nullptr);
+  EXPECT_TRUE(parse_cost_records(format_cost_records(records)));
   for (int i = 0; i < int(HOST_LISTS_KEPT) + 1; ++i)
     remember(records, HostsCost{std::string(15, 'a') + "0123456789abcdef"[i % 16], double(i)});
   EXPECT_EQ(records.hosts.size(), HOST_LISTS_KEPT);

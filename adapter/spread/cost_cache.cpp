@@ -53,7 +53,7 @@ bool read_count(std::string_view word, Number& value, Number most) {
   return error == std::errc{} && end == word.data() + word.size() && value > 0 && value <= most;
 }
 
-bool read_scene(const std::vector<std::string_view>& words, SceneCost& scene) {
+bool read_record(const std::vector<std::string_view>& words, SceneCost& scene) {
   if (words.size() != 8 || words[0] != "scene" || !is_key(words[1])) return false;
   scene.key = std::string(words[1]);
   return read_count(words[2], scene.pixels, 1L << 32) &&
@@ -62,7 +62,7 @@ bool read_scene(const std::vector<std::string_view>& words, SceneCost& scene) {
          read_seconds(words[7], scene.trace);
 }
 
-bool read_hosts(const std::vector<std::string_view>& words, HostsCost& hosts) {
+bool read_record(const std::vector<std::string_view>& words, HostsCost& hosts) {
   if (words.size() != 3 || words[0] != "hosts" || !is_key(words[1])) return false;
   hosts.key = std::string(words[1]);
   return read_seconds(words[2], hosts.strip);
@@ -74,8 +74,23 @@ std::string seconds_text(double value) {
   return error == std::errc{} ? std::string(text, end) : "0";
 }
 
+std::string line_of(const SceneCost& scene) {
+  return "scene " + scene.key + " " + std::to_string(scene.pixels) + " " +
+         std::to_string(scene.threads) + " " + seconds_text(scene.start) + " " +
+         seconds_text(scene.parse) + " " + seconds_text(scene.radiosity) + " " +
+         seconds_text(scene.trace);
+}
+
+std::string line_of(const HostsCost& hosts) {
+  return "hosts " + hosts.key + " " + seconds_text(hosts.strip);
+}
+
+// A record that would not read back (a figure out of bounds) is not kept: it would make the
+// whole file unreadable.
 template <typename Record>
 void remember_in(std::vector<Record>& list, Record record, size_t kept) {
+  Record back;
+  if (!read_record(words_of(line_of(record)), back)) return;
   std::erase_if(list, [&record](const Record& old) { return old.key == record.key; });
   list.push_back(std::move(record));
   if (list.size() > kept) list.erase(list.begin(), list.end() - static_cast<long>(kept));
@@ -136,9 +151,9 @@ std::optional<CostRecords> parse_cost_records(std::string_view text) {
     const std::vector<std::string_view> words = words_of(line);
     SceneCost scene;
     HostsCost hosts;
-    if (read_scene(words, scene))
+    if (read_record(words, scene))
       remember(records, std::move(scene));
-    else if (read_hosts(words, hosts))
+    else if (read_record(words, hosts))
       remember(records, std::move(hosts));
     else
       return std::nullopt;
@@ -148,13 +163,8 @@ std::optional<CostRecords> parse_cost_records(std::string_view text) {
 
 std::string format_cost_records(const CostRecords& records) {
   std::string text = std::string(HEADER) + "\n";
-  for (const SceneCost& scene : records.scenes)
-    text += "scene " + scene.key + " " + std::to_string(scene.pixels) + " " +
-            std::to_string(scene.threads) + " " + seconds_text(scene.start) + " " +
-            seconds_text(scene.parse) + " " + seconds_text(scene.radiosity) + " " +
-            seconds_text(scene.trace) + "\n";
-  for (const HostsCost& hosts : records.hosts)
-    text += "hosts " + hosts.key + " " + seconds_text(hosts.strip) + "\n";
+  for (const SceneCost& scene : records.scenes) text += line_of(scene) + "\n";
+  for (const HostsCost& hosts : records.hosts) text += line_of(hosts) + "\n";
   return text;
 }
 
