@@ -44,8 +44,21 @@ const char* video_drivers() {
   return std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm";
 }
 
+// SDL's error, or what can be said without one: SDL leaves it empty where the driver
+// lacks what was asked of it, such as a window framebuffer.
+std::string sdl_error() {
+  const char* error = SDL_GetError();
+  if (error && *error) return error;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string reason =
+      std::string("SDL gave no reason (video driver '") + (driver ? driver : "none") + "'";
+  if (std::getenv("SDL_FRAMEBUFFER_ACCELERATION"))
+    reason += "; SDL_FRAMEBUFFER_ACCELERATION is set in the environment";
+  return reason + ")";
+}
+
 std::string no_display_reason() {
-  if (std::getenv("SDL_VIDEODRIVER")) return std::string("SDL: ") + SDL_GetError();
+  if (std::getenv("SDL_VIDEODRIVER")) return "SDL: " + sdl_error();
   const char* x_display = std::getenv("DISPLAY");
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
   if (x_display && *x_display)
@@ -63,9 +76,6 @@ class SdlLibrary {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The click that brings the window to the front also reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // A 640x480 picture needs no GPU: the window's own framebuffer starts in a few
-    // milliseconds, where creating an OpenGL context alone can take 90 (Mesa's llvmpipe).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
     HostLeakScope host;
     // An X server whose queue of new connections is full refuses at once (EAGAIN) and
@@ -76,6 +86,7 @@ class SdlLibrary {
       if (attempt > 0) SDL_Delay(CONNECT_RETRY_MS);
       ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
+    if (ok_) choose_framebuffer();
   }
   ~SdlLibrary() {
     if (abandoned_) return;
@@ -93,6 +104,16 @@ class SdlLibrary {
   }
 
  private:
+  // Read by SDL when the window's surface is first made. A 640x480 picture needs no GPU:
+  // X11's own window framebuffer starts in a few milliseconds, where creating an OpenGL
+  // context alone can take 90 (Mesa's llvmpipe). Wayland and KMS have no framebuffer of
+  // their own; SDL then draws the surface as a texture of its renderer.
+  static void choose_framebuffer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool own_framebuffer = driver && std::strcmp(driver, "x11") == 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, own_framebuffer ? "0" : "1");
+  }
+
   bool ok_ = false;
   bool abandoned_ = false;
 };
@@ -112,7 +133,8 @@ const char* program_name() {
 
 // The window's own framebuffer (SDL's window surface) holds the picture, scaled by whole
 // numbers. A present writes the rows that changed into it and hands only those to the
-// window system: on X11 one XShmPutImage of that band, not of the whole window.
+// window system: on X11 one XShmPutImage of that band, not of the whole window. On
+// Wayland the surface is a texture of SDL's renderer, which draws it whole at each present.
 class SdlDisplay final : public Display {
  public:
   SdlDisplay(int scale, const Speaker& speaker, std::string& error);
@@ -130,6 +152,7 @@ class SdlDisplay final : public Display {
   void window_event(const SDL_WindowEvent& window, HostInput& input);
   bool display_lost() const { return lost_ || (loss_ && !loss_->lost().empty()); }
   bool end_if_lost(HostInput& input);
+  static bool next_event(SDL_Event& event);
 
   SdlLibrary library_;  // first, so that SDL goes last
   SdlPtr<SDL_Window> window_;
@@ -175,12 +198,12 @@ bool SdlDisplay::open_window(int scale, std::string& error) {
                                  SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
                                  SDL_WINDOW_RESIZABLE));
   if (!window_) {
-    error = std::string("SDL cannot open a window: ") + SDL_GetError();
+    error = "SDL cannot open a window: " + sdl_error();
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!SDL_GetWindowSurface(window_.get())) {
-    error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
+    error = "SDL cannot draw into the window: " + sdl_error();
     return false;
   }
   loss_ = std::make_unique<DisplayLossGuard>(window_.get());
@@ -266,11 +289,18 @@ bool SdlDisplay::end_if_lost(HostInput& input) {
   return true;
 }
 
+// Reading the window system's events runs its libraries' own code: on Wayland the
+// window's decorations are drawn then, with caches of fonts that live until the end.
+bool SdlDisplay::next_event(SDL_Event& event) {
+  HostLeakScope host;
+  return SDL_PollEvent(&event) != 0;
+}
+
 void SdlDisplay::poll_input(HostInput& input) {
   if (end_if_lost(input)) return;
   audio_->follow_speaker();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (next_event(event)) {
     if (input_.handle(event, input)) continue;
     switch (event.type) {
       case SDL_WINDOWEVENT:
@@ -297,7 +327,9 @@ void SdlDisplay::wait_input(uint64_t timeout_us) {
   if (display_lost()) return;
   // Round up: a wait cut to 0 ms would spin until the deadline.
   int timeout_ms = static_cast<int>(std::min<uint64_t>((timeout_us + 999) / 1000, INT_MAX));
-  if (timeout_ms > 0) SDL_WaitEventTimeout(nullptr, timeout_ms);
+  if (timeout_ms <= 0) return;
+  HostLeakScope host;
+  SDL_WaitEventTimeout(nullptr, timeout_ms);
 }
 
 void SdlDisplay::window_event(const SDL_WindowEvent& window, HostInput& input) {
