@@ -1,21 +1,22 @@
 // The display going away under the shell in a window, inside the start batch: lmdbat runs
 // start.bat (written by setup), an old LMD.CFG lies where the shell starts and a render
 // would run POV-Ray, and C:\POVRAY\povray only notes that it ran. Whether the X server
-// ends, the client is killed from outside (xdotool windowkill) or another client destroys
-// the window, the shell ends as when its window is closed: exit code 0 with one line
-// saying why, so the batch ends and POV-Ray never renders the old option file.
+// ends, the client is killed from outside (xdotool windowkill), another client destroys
+// the window or the Wayland compositor ends, the shell ends as when its window is closed:
+// exit code 0 with one line saying why, so the batch ends and POV-Ray never renders the
+// old option file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/wayland_compositor.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_server.h"
 
@@ -24,20 +25,43 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lmd_test::read_bytes;
+using lmd_test::WaylandCompositor;
 using lmd_test::XServer;
 
 constexpr const char* OLD_OPTIONS = " +iCHESS.POV +oCHESS.TGA +w1024 +h768 +a0.3 +q9 +ft";
 // The title bar's magenta at scale 1, left of its text.
 constexpr const char* TITLE_PIXEL = "1x1+100+30";
 constexpr const char* TITLE_MAGENTA = "srgb(170,0,170)";
+constexpr const char* TITLE_MAGENTA_HEX = "#AA00AA";
 
-class DisplayLossTest : public ::testing::Test {
- protected:
+class DisplayLossTest;
+
+struct LossCase {
+  const char* name;
+  bool wayland;  // the shell on a Wayland compositor, else on the X server itself
+  // Takes the display away from the shell whose X window is `id` (empty on Wayland).
+  void (*end_display)(DisplayLossTest& test, const std::string& id);
+  // The shell's line, less its "lmd: " and its "; ending as when the window is closed".
+  std::string (*expected_line)(const DisplayLossTest& test);
+};
+
+void PrintTo(const LossCase& loss, std::ostream* out) { *out << loss.name; }
+
+class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
+ public:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!lmd_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-    server = std::make_unique<XServer>(drive.root(), "1024x768x24");
-    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    if (GetParam().wayland && !lmd_test::on_path("weston"))
+      GTEST_SKIP() << "weston is not installed";
+    if (GetParam().wayland) {
+      compositor = std::make_unique<WaylandCompositor>(drive.root());
+      ASSERT_TRUE(compositor->ready())
+          << "weston did not start: " << read_bytes(drive.root() / "weston.log");
+    } else {
+      server = std::make_unique<XServer>(drive.root(), "1024x768x24");
+      ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    }
     fs::create_directories(drive.root() / "LUMIDESK");
     fs::create_directories(drive.root() / "POVRAY");
     fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
@@ -59,7 +83,11 @@ class DisplayLossTest : public ::testing::Test {
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     // D: holds the built programs that C: links to: a link must stay on the drives.
     options.variables = {"LMD_DRIVES=C=" + drive.root().string() + ";D=" + LMD_BINARY_DIR,
-                         "LMD_SCALE=1", "DISPLAY=" + server->display()};
+                         "LMD_SCALE=1"};
+    std::vector<std::string> display =
+        compositor ? compositor->client_variables()
+                   : std::vector<std::string>{"DISPLAY=" + server->display()};
+    options.variables.insert(options.variables.end(), display.begin(), display.end());
     options.directory = drive.root();
     options.output = drive.root() / "batch.out";
     options.errors = drive.root() / "batch.err";
@@ -68,22 +96,29 @@ class DisplayLossTest : public ::testing::Test {
 
   fs::path ran_povray() const { return drive.root() / "povray-ran.txt"; }
 
+  // Whether the shell's title bar shows, in its X window or on the compositor's output.
+  bool screen_up(const std::string& id) const {
+    if (compositor) return compositor->shows(TITLE_MAGENTA_HEX);
+    auto pixel = server->tool({"import", "-window", id, "-crop", TITLE_PIXEL, "txt:-"});
+    return pixel && pixel->find(TITLE_MAGENTA) != std::string::npos;
+  }
+
   // The batch with the shell's screen up; `end_display` takes the display away from it.
-  void run_batch_and(const std::function<void(const std::string& id)>& end_display,
+  void run_batch_and(void (*end_display)(DisplayLossTest&, const std::string& id),
                      const std::string& expected_line) {
     lmd_test::ChildProcess batch(options("lmdbat", {"start.bat"}));
-    std::string id = server->window_id("LUMIDESK");
-    ASSERT_FALSE(id.empty()) << "no window: " << read_bytes(drive.root() / "batch.err");
+    std::string id = compositor ? "" : server->window_id("LUMIDESK");
+    ASSERT_TRUE(compositor || !id.empty())
+        << "no window: " << read_bytes(drive.root() / "batch.err");
     bool screen_up = false;
     for (auto deadline = std::chrono::steady_clock::now() + XServer::LIMIT;
          !screen_up && std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
-      auto pixel = server->tool({"import", "-window", id, "-crop", TITLE_PIXEL, "txt:-"});
-      screen_up = pixel && pixel->find(TITLE_MAGENTA) != std::string::npos;
-    }
-    ASSERT_TRUE(screen_up) << "the shell's screen did not come up";
+         std::this_thread::sleep_for(50ms))
+      screen_up = this->screen_up(id);
+    ASSERT_TRUE(screen_up) << "the shell's screen did not come up: "
+                           << read_bytes(drive.root() / "batch.err");
 
-    end_display(id);
+    end_display(*this, id);
     lmd_test::ChildOutcome ended = batch.wait(30s);
     std::string errors = read_bytes(drive.root() / "batch.err");
     EXPECT_TRUE(ended.exited(0)) << ended << "\n" << errors;
@@ -96,28 +131,41 @@ class DisplayLossTest : public ::testing::Test {
 
   lmd_test::TempDrive drive{"display_loss"};
   std::unique_ptr<XServer> server;
+  std::unique_ptr<WaylandCompositor> compositor;
 };
 
-TEST_F(DisplayLossTest, TheXServerEndingEndsTheShellAndTheBatch) {
-  std::string display = server->display();
-  run_batch_and([&](const std::string&) { server->kill_server(); },
-                "the connection to the X display '" + display + "' was lost");
+TEST_P(DisplayLossTest, EndsTheShellAndTheBatch) {
+  run_batch_and(GetParam().end_display, GetParam().expected_line(*this));
 }
 
-TEST_F(DisplayLossTest, TheClientKilledFromOutsideEndsTheShellAndTheBatch) {
-  run_batch_and(
-      [&](const std::string& id) {
-        ASSERT_TRUE(server->tool({"xdotool", "windowkill", id})) << "xdotool windowkill failed";
-      },
-      "the connection to the X display '" + server->display() + "' was lost");
+std::string x_connection_lost(const DisplayLossTest& test) {
+  return "the connection to the X display '" + test.server->display() + "' was lost";
 }
 
-TEST_F(DisplayLossTest, TheWindowDestroyedByAnotherClientEndsTheShellAndTheBatch) {
-  run_batch_and(
-      [&](const std::string& id) {
-        ASSERT_TRUE(lmd_test::destroy_window_from_another_client(server->display(), id));
-      },
-      "another X client destroyed the window");
-}
+const LossCase LOSS_CASES[] = {
+    {"TheXServerEnding", false,
+     [](DisplayLossTest& test, const std::string&) { test.server->kill_server(); },
+     x_connection_lost},
+    {"TheClientKilledFromOutside", false,
+     [](DisplayLossTest& test, const std::string& id) {
+       ASSERT_TRUE(test.server->tool({"xdotool", "windowkill", id})) << "xdotool windowkill failed";
+     },
+     x_connection_lost},
+    {"TheWindowDestroyedByAnotherClient", false,
+     [](DisplayLossTest& test, const std::string& id) {
+       ASSERT_TRUE(lmd_test::destroy_window_from_another_client(test.server->display(), id));
+     },
+     [](const DisplayLossTest&) { return std::string("another X client destroyed the window"); }},
+    {"TheWaylandCompositorEnding", true,
+     [](DisplayLossTest& test, const std::string&) { test.compositor->kill_compositor(); },
+     [](const DisplayLossTest&) {
+       return std::string("the connection to the Wayland display was lost");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Displays, DisplayLossTest, ::testing::ValuesIn(LOSS_CASES),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
