@@ -23,14 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 using lmd_test::NamespaceHostSetup;
 
-// A host that dies, every process of it, when the first strip is fetched back from it: the
-// job itself ran to its end and GNU parallel counts it as succeeded.
+// A host whose POV-Ray rendered its strip but sends back only part of it: then every
+// process of the host ends at once, or the job ends well all the same.
 constexpr const char* DIES_WHILE_RETURNING =
     "#!/bin/sh\n"
-    "case \"$*\" in *--sender*strip.tga*)\n"
-    "  for pid in $(ip netns pids \"$(ip netns identify $$)\"); do kill -9 \"$pid\"; done ;;\n"
-    "esac\n"
-    "exec /usr/bin/rsync \"$@\"\n";
+    "/usr/bin/povray \"$@\" > strip.part || exit\n"
+    "head -c 300 strip.part\n"
+    "for pid in $(ip netns pids \"$(ip netns identify $$)\"); do kill -9 \"$pid\"; done\n";
+constexpr const char* RETURNS_PART_AND_ENDS_WELL =
+    "#!/bin/sh\n"
+    "/usr/bin/povray \"$@\" > strip.part || exit\n"
+    "head -c 300 strip.part\n";
 
 // A host whose link goes down as its first strip starts, and never comes back.
 constexpr const char* LINK_DOWN_WHILE_RENDERING =
@@ -130,9 +133,13 @@ TEST_F(SpreadHostsTest, ThreeHostsGiveThePlainPicture) {
   expect_nothing_left();
 }
 
-// Its job ended well, but its strip never came back: the strip is rendered elsewhere.
+// Its strip rendered, but only part of it came back: the strip is rendered elsewhere.
 TEST_F(SpreadHostsTest, AHostThatDiesAfterItsStripRenderedLosesNothing) {
-  expect_the_second_host_renders_all({"rsync", DIES_WHILE_RETURNING});
+  expect_the_second_host_renders_all({"povray", DIES_WHILE_RETURNING});
+}
+
+TEST_F(SpreadHostsTest, AStripThatComesBackShortIsRenderedElsewhere) {
+  expect_the_second_host_renders_all({"povray", RETURNS_PART_AND_ENDS_WELL});
 }
 
 // A silent host costs the keep-alive's bound, not the render; wait() fails the test past it.
@@ -170,10 +177,20 @@ TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
   lmd_test::ChildOutcome outcome =
       render(" +iOWN.POV +oOWN.TGA +w64 +h48 -a +q9 +ft -v -d -c -p", host_list());
   EXPECT_TRUE(outcome.exited(1)) << outcome;
-  for (size_t i = 0; i < hosts_->size(); ++i)
-    EXPECT_NE(outcome.error_output.find("could not be rendered on " + hosts_->login(i)),
+  // Each dead host said once, in one line with what ssh said, and ssh's own lines kept back.
+  for (size_t i = 0; i < hosts_->size(); ++i) {
+    const std::string said = hosts_->login(i) +
+                             " is left out of this render: ssh could not "
+                             "reach it (ssh: connect to host";
+    const size_t at = outcome.error_output.find(said);
+    EXPECT_NE(at, std::string::npos) << outcome;
+    EXPECT_EQ(outcome.error_output.find(said, at + 1), std::string::npos) << outcome;
+    EXPECT_NE(outcome.error_output.find("on " + hosts_->login(i) + " (ssh failed"),
               std::string::npos)
         << outcome;
+  }
+  EXPECT_EQ(outcome.error_output.find("\nssh:"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("could not be rendered on "), std::string::npos) << outcome;
   EXPECT_NE(outcome.error_output.find("no picture was written"), std::string::npos) << outcome;
   for (const fs::directory_entry& entry : fs::directory_iterator(work))
     EXPECT_EQ(entry.path().filename().string().find("OWN.TGA"), std::string::npos)

@@ -339,10 +339,10 @@ TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
     for (const fs::directory_entry& entry : fs::directory_iterator(tmp()))
       remote = fs::path("/root") / entry.path().filename();
     std::error_code ignored;
-    if (!remote.empty() && fs::exists(remote / "1" / "1" / "SLOW.POV", ignored)) break;
+    if (!remote.empty() && fs::exists(remote / "SLOW.POV", ignored)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(!remote.empty() && fs::exists(remote / "1" / "1" / "SLOW.POV"))
+  ASSERT_TRUE(!remote.empty() && fs::exists(remote / "SLOW.POV"))
       << "the strip never reached the other host: " << read_bytes(drive.root() / "stderr.txt");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
@@ -387,6 +387,26 @@ TEST_F(SpreadRenderTest, JobsAreNotRunByTheLoginsOwnShell) {
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_FALSE(fs::exists(used)) << "a job was run by the login's $SHELL";
   expect_same_pixels(picture(drive.work() / "OWN.TGA"), single_render("OWN.POV", 32, 12));
+  expect_nothing_left();
+}
+
+// A scene's own copy of a standard include wins over POV-Ray's, on every host as in a plain
+// render: the strips work where the scene's files are, which POV-Ray searches before its
+// library paths (+L comes after them).
+TEST_F(SpreadOverSshTest, ASceneOwnCopyOfAStandardIncludeWinsEverywhere) {
+  write_own_scene("OWN.POV");
+  const adapter::Picture standard = single_render("OWN.POV", 48, 36);
+  std::ofstream(work / "colors.inc") << "#declare White = rgb <0.2, 1, 0.3>;\n"
+                                        "#declare Black = rgb <0.3, 0, 0.4>;\n";
+  const adapter::Picture own = single_render("OWN.POV", 48, 36);
+  ASSERT_NE(own.pixels, standard.pixels) << "the scene's colors.inc changes nothing";
+  lmd_test::ChildOutcome outcome = render(" +iOWN.POV +oOWN.TGA +w48 +h36 -a +q9 +ft -v -d -c -p",
+                                          "1/" + sshd_->login() + ",1/:");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  for (const std::string& host : {sshd_->login(), std::string("local")})
+    EXPECT_NE(outcome.error_output.find(host + " "), std::string::npos)
+        << host << " rendered no strip: " << outcome;
+  expect_same_pixels(picture(work / "OWN.TGA"), own);
   expect_nothing_left();
 }
 

@@ -43,4 +43,26 @@ std::vector<JobRecord> parse_job_log(std::string_view text) {
   return records;
 }
 
+const JobRecord* record_of(const std::vector<JobRecord>& records, int seq) {
+  const JobRecord* last = nullptr;
+  for (const JobRecord& record : records)
+    if (record.seq == seq) last = &record;
+  return last;
+}
+
+std::string what_ssh_said(std::string_view errors) {
+  std::string_view said, last;
+  while (!errors.empty()) {
+    const size_t end = errors.find('\n');
+    std::string_view line = errors.substr(0, end);
+    errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    last = line;
+    if (line.substr(0, 5) != "rsync") said = line;
+  }
+  constexpr size_t LONGEST = 200;
+  return std::string((said.empty() ? last : said).substr(0, LONGEST));
+}
+
 }  // namespace adapter

@@ -18,4 +18,11 @@ struct JobRecord {
 // The records of the complete lines of `text`; a line still being written is left out.
 std::vector<JobRecord> parse_job_log(std::string_view text);
 
+// The record of job `seq` in `records`, the last if it ran more than once; null when none.
+const JobRecord* record_of(const std::vector<JobRecord>& records, int seq);
+
+// What ssh said when it failed, from the standard error of a job that ran over it: its last
+// line that is not rsync's, else the last line; empty when there is none.
+std::string what_ssh_said(std::string_view errors);
+
 }  // namespace adapter

@@ -1,10 +1,10 @@
 #pragma once
 // A render spread over the hosts of LMD_RENDER_HOSTS: GNU parallel runs POV-Ray for each
-// strip of rows, on this machine or over one shared ssh connection per host, sends the scene
-// and its files with each job and brings the strip back. Strips whose rows did not come back
-// go to the hosts left in further rounds; the adapter puts the strips together into the one
-// output file. Renders that would not gain (spread_worth.h) are rendered here unless
-// LMD_SPREAD=always.
+// strip of rows, on this machine or over one shared ssh connection per host. The scene and
+// its files go to each host once a render; each strip comes back on its job's standard
+// output. Strips whose rows did not come back go to the hosts left in further rounds; the
+// adapter puts the strips together into the one output file. Renders that would not gain
+// (spread_worth.h) are rendered here unless LMD_SPREAD=always.
 #include <string>
 
 #include "adapter/option_translation.h"

@@ -54,21 +54,31 @@ std::vector<std::string> SpreadTransport::ssh_words(const RenderHost& host) cons
 
 std::string SpreadTransport::job_log_name(const RenderHost& host) const {
   if (host.login == ":") return ":";
-  return joined(ssh_words(host)) + " " + host.login;
+  return ssh_command(host) + " " + host.login;
 }
 
 std::string SpreadTransport::sshlogin(const RenderHost& host) const {
   return (host.slots > 0 ? std::to_string(host.slots) + "/" : "") + job_log_name(host);
 }
 
+std::string SpreadTransport::ssh_command(const RenderHost& host) const {
+  return joined(ssh_words(host));
+}
+
+bool SpreadTransport::run(const RenderHost& host, const std::string& command) const {
+  return ssh(host, {"--", host.login, command});
+}
+
 void SpreadTransport::close(const RenderHost& host) const {
-  if (host.login == ":") return;
+  if (host.login != ":") ssh(host, {"-O", "exit", "--", host.login});
+}
+
+bool SpreadTransport::ssh(const RenderHost& host, const std::vector<std::string>& tail) const {
   std::vector<std::string> words = ssh_words(host);
   words.erase(words.begin());
-  for (const char* word : {"-O", "exit", "--"}) words.push_back(word);
-  words.push_back(host.login);
+  words.insert(words.end(), tail.begin(), tail.end());
   StatusFilter quiet(StatusOutput::passthrough);
-  run_with_status({ssh_, words, "ssh", "", true}, quiet);
+  return run_with_status({ssh_, words, "ssh", "", true}, quiet) == 0;
 }
 
 }  // namespace adapter

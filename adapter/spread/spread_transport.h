@@ -18,11 +18,17 @@ class SpreadTransport {
   std::string sshlogin(const RenderHost& host) const;
   // The same less "N/": what GNU parallel's job log names the host by.
   std::string job_log_name(const RenderHost& host) const;
+  // The ssh command with its options as one line, as rsync's -e takes it.
+  std::string ssh_command(const RenderHost& host) const;
+  // Runs `command` on the host through its shared connection (a new one if none is open),
+  // its output dropped; true when it ended with 0.
+  bool run(const RenderHost& host, const std::string& command) const;
   // Ends the host's shared connection, if one is open.
   void close(const RenderHost& host) const;
 
  private:
   std::vector<std::string> ssh_words(const RenderHost& host) const;
+  bool ssh(const RenderHost& host, const std::vector<std::string>& tail) const;
 
   std::string ssh_;
   std::string control_directory_;

@@ -1,0 +1,72 @@
+#include "adapter/spread/remote_staging.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "adapter/adapter_messages.h"
+#include "adapter/spread/job_log.h"
+#include "adapter/spread/parallel_command.h"
+#include "adapter/spread/spread_progress.h"
+
+namespace adapter {
+
+namespace fs = std::filesystem;
+
+bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTransport& transport,
+                      const std::vector<StagedFile>& files, std::vector<std::string>& failures) {
+  std::vector<size_t> sent_to;
+  {
+    std::ofstream table(staging.here / "sent.jobs", std::ios::binary);
+    for (size_t i = 0; i < hosts.size(); ++i)
+      if (hosts.remote(i) && !hosts.failed(i)) {
+        sent_to.push_back(i);
+        table << sending_table_line(transport.ssh_command(hosts.at(i)), hosts.at(i).login, staging,
+                                    files);
+      }
+    if (!table.flush()) {
+      say("cannot prepare the sending of the scene's files in " + staging.here.string());
+      return false;
+    }
+  }
+  if (sent_to.empty()) return true;
+  std::error_code error;
+  fs::create_directories(staging.here / SENT_DIR, error);
+  StatusFilter quiet(StatusOutput::passthrough);
+  run_with_status(
+      parallel_command(staging, sending_arguments(staging, "sent.jobs", "sent.log"), true), quiet);
+  if (interrupted() || stopping_signal() != 0) return false;
+  const std::vector<JobRecord> records = parse_job_log(read_all(staging.here / "sent.log"));
+  for (size_t seq = 1; seq <= sent_to.size(); ++seq) {
+    const JobRecord* record = record_of(records, static_cast<int>(seq));
+    if (record && record->succeeded()) continue;
+    const size_t host = sent_to[seq - 1];
+    const std::string said =
+        what_ssh_said(read_all(staging.here / SENT_DIR / (std::to_string(seq) + ".err")));
+    // rsync ends with 255 when its ssh failed, as ssh does; a job killed at the time
+    // limit has a signal.
+    if (!record || record->signal || record->exit_value == 255) {
+      hosts.lose(host, record && record->signal
+                           ? "no answer in " + std::to_string(sending_seconds()) + " s"
+                           : said);
+      failures.push_back("on " + hosts.label(host) + " (ssh failed or the host went silent)");
+    } else {
+      hosts.fail(host);
+      say("cannot send the scene's files to " + hosts.label(host) + " (" + said +
+          "): it gets no strips");
+      failures.push_back("on " + hosts.label(host) + " (the scene's files could not be sent)");
+    }
+  }
+  return true;
+}
+
+void remove_remote_staging(const Staging& staging, const HostTable& hosts,
+                           const SpreadTransport& transport) {
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    if (!hosts.remote(i)) continue;
+    // The name is mkdtemp's letters and digits.
+    if (!hosts.lost(i)) transport.run(hosts.at(i), "rm -rf -- " + staging.job_dir);
+    transport.close(hosts.at(i));
+  }
+}
+
+}  // namespace adapter

@@ -1,0 +1,146 @@
+#include "adapter/spread/strip_rounds.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "adapter/adapter_messages.h"
+#include "adapter/child_run.h"
+#include "adapter/spread/job_log.h"
+#include "adapter/spread/parallel_command.h"
+
+namespace adapter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The exit code of ssh that failed, which a job over it ends with.
+constexpr int SSH_FAILED = 255;
+
+std::string rows_text(const Strip& strip) {
+  return strip.first_row == strip.last_row
+             ? "row " + std::to_string(strip.first_row)
+             : "rows " + std::to_string(strip.first_row) + "-" + std::to_string(strip.last_row);
+}
+
+// The strips of one round, one a line: POV-Ray's switches, one a column; the picture goes
+// to the job's standard output.
+bool write_job_table(const fs::path& path, const SpreadPlan& plan, const std::vector<Strip>& strips,
+                     const std::vector<size_t>& pending) {
+  std::ofstream table(path, std::ios::binary);
+  for (size_t index : pending) {
+    for (const std::string& word : plan.strip_arguments) table << word << '\t';
+    table << "+o-\t+sr" << strips[index].first_row << "\t+er" << strips[index].last_row << '\n';
+  }
+  return static_cast<bool>(table.flush());
+}
+
+// Why a strip's job did not give its rows.
+std::string why_failed(const JobRecord& record, const std::string& error) {
+  if (record.signal) return "POV-Ray ended by signal " + std::to_string(record.signal);
+  if (record.exit_value == SSH_FAILED) return "ssh failed or the host went silent";
+  if (record.exit_value) return "exit code " + std::to_string(record.exit_value);
+  return error.empty() ? "its rows did not come back" : error;
+}
+
+}  // namespace
+
+StripRounds::StripRounds(const Staging& staging, const SpreadPlan& plan, std::vector<Strip> strips,
+                         HostTable& hosts, SpreadProgress& progress, StatusFilter& filter)
+    : staging_(staging),
+      plan_(plan),
+      strips_(std::move(strips)),
+      outcomes_(strips_.size()),
+      hosts_(hosts),
+      progress_(progress),
+      filter_(filter),
+      assembly_(plan.width, plan.height) {}
+
+bool StripRounds::run() {
+  for (int round = 1; hosts_.any_left(); ++round) {
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < strips_.size(); ++i)
+      if (!outcomes_[i].done) pending.push_back(i);
+    if (pending.empty()) return true;
+    const std::string round_dir = std::to_string(round);
+    std::error_code error;
+    fs::create_directories(staging_.here / round_dir, error);
+    if (error || !write_job_table(staging_.here / (round_dir + ".jobs"), plan_, strips_, pending)) {
+      say("cannot prepare the strips in " + staging_.here.string());
+      return false;
+    }
+    progress_.start_round(staging_.here / (round_dir + ".log"));
+    run_with_status(parallel_command(staging_, strip_round_arguments(staging_, hosts_, round_dir)),
+                    filter_, &progress_);
+    interrupt_ = interrupted();
+    signal_ = stopping_signal();
+    if (interrupt_ || signal_ != 0) return false;
+    if (!take_round(round_dir, pending)) break;
+  }
+  return true;
+}
+
+void StripRounds::fail_all(const std::string& failure) {
+  for (Outcome& outcome : outcomes_)
+    if (!outcome.done) outcome.failure = failure;
+}
+
+bool StripRounds::complete() const {
+  return std::all_of(outcomes_.begin(), outcomes_.end(),
+                     [](const Outcome& outcome) { return outcome.done; });
+}
+
+void StripRounds::say_what_is_missing() const {
+  for (size_t i = 0; i < strips_.size(); ++i)
+    if (!outcomes_[i].done)
+      say("the strip of " + rows_text(strips_[i]) + " could not be rendered " +
+          (outcomes_[i].failure.empty() ? std::string("(no host was left to try it)")
+                                        : outcomes_[i].failure));
+}
+
+// False when the round changed nothing: no strip done and no host given up.
+bool StripRounds::take_round(const std::string& round_dir, const std::vector<size_t>& pending) {
+  const std::vector<JobRecord> records =
+      parse_job_log(read_all(staging_.here / (round_dir + ".log")));
+  bool changed = false;
+  for (size_t seq = 1; seq <= pending.size(); ++seq) {
+    const JobRecord* last = record_of(records, static_cast<int>(seq));
+    const size_t index = pending[seq - 1];
+    if (!last) continue;
+    const size_t host = hosts_.index_of(last->host);
+    const fs::path output = staging_.here / round_dir / std::to_string(seq);
+    std::string error;
+    if (last->succeeded() && assembly_.add(strips_[index], read_all(output), error)) {
+      outcomes_[index].done = true;
+      progress_.count(host);
+      changed = true;
+      continue;
+    }
+    outcomes_[index].failure = "on " + hosts_.label(host) + " (" + why_failed(*last, error) + ")";
+    const std::string errors = read_all(output.string() + ".err");
+    if (host < hosts_.size() && !hosts_.failed(host)) changed = true;
+    if (last->exit_value == SSH_FAILED && host < hosts_.size() && hosts_.remote(host))
+      hosts_.lose(host, what_ssh_said(errors));
+    else {
+      if (host < hosts_.size()) hosts_.fail(host);
+      if (last->exit_value > 0) show_povray_errors(errors);
+    }
+  }
+  return changed;
+}
+
+// POV-Ray's own lines of a strip that failed, each text once: every strip of a scene
+// that does not parse says the same.
+void StripRounds::show_povray_errors(const std::string& errors) {
+  if (errors.empty() ||
+      std::find(shown_errors_.begin(), shown_errors_.end(), errors) != shown_errors_.end())
+    return;
+  shown_errors_.push_back(errors);
+  std::string text = filter_.feed(errors, monotonic_ms()) + filter_.finish();
+  if (!text.empty() && write(STDERR_FILENO, text.data(), text.size()) < 0) return;
+}
+
+}  // namespace adapter

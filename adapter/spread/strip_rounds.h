@@ -1,0 +1,59 @@
+#pragma once
+// The strips of a spread render, rendered in rounds: each round gives the strips still
+// missing to the hosts that have not failed, one GNU parallel run; a strip is done when its
+// rows are here, whole. A host whose job failed, or whose strip did not come back whole,
+// gets no more strips (one ssh could not reach is said once); a job's standard error is
+// shown only when POV-Ray failed. Ends when every strip is done, no host is left, or a
+// signal came.
+#include <string>
+#include <vector>
+
+#include "adapter/spread/host_table.h"
+#include "adapter/spread/spread_options.h"
+#include "adapter/spread/spread_progress.h"
+#include "adapter/spread/staging_directory.h"
+#include "adapter/spread/strip_assembly.h"
+#include "adapter/spread/strip_plan.h"
+#include "adapter/status_filter.h"
+
+namespace adapter {
+
+class StripRounds {
+ public:
+  StripRounds(const Staging& staging, const SpreadPlan& plan, std::vector<Strip> strips,
+              HostTable& hosts, SpreadProgress& progress, StatusFilter& filter);
+
+  // False when something here failed (said in a line) or a signal stopped it.
+  bool run();
+
+  // What every strip not done failed of so far, "on HOST (why)", before any round.
+  void fail_all(const std::string& failure);
+  bool complete() const;
+  bool interrupt() const { return interrupt_; }
+  int signal() const { return signal_; }
+  const Picture& picture() const { return assembly_.picture(); }
+  void say_what_is_missing() const;
+
+ private:
+  struct Outcome {
+    bool done = false;
+    std::string failure;  // the last: "on HOST (why)"
+  };
+
+  bool take_round(const std::string& round_dir, const std::vector<size_t>& pending);
+  void show_povray_errors(const std::string& errors);
+
+  const Staging& staging_;
+  const SpreadPlan& plan_;
+  std::vector<Strip> strips_;
+  std::vector<Outcome> outcomes_;
+  HostTable& hosts_;
+  SpreadProgress& progress_;
+  StatusFilter& filter_;
+  StripAssembly assembly_;
+  std::vector<std::string> shown_errors_;
+  bool interrupt_ = false;
+  int signal_ = 0;
+};
+
+}  // namespace adapter
