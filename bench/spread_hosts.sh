@@ -4,7 +4,8 @@
 # to cores of its own (5 each by default), as tests/support/namespace_hosts.h makes them. Prints:
 #   - chess2.pov at WxH (default 1280x960): the plain render on CORES cores against the
 #     spread render over the three hosts, and their ratio (target at most 0.45);
-#   - what one strip costs over ssh beyond a strip here (target at most 0.3 s);
+#   - what a strip adds over ssh beyond a strip here (marginal, target at most 0.3 s), and
+#     what a render over ssh pays once (the connection, sending the scene, the removal);
 #   - a 320x240 render with LMD_RENDER_HOSTS set (rendered here: target at most 1.1 x plain).
 # Each figure is the best of RUNS runs. Needs root (namespaces), povray, parallel, rsync,
 # openssh-server, povray-examples.
@@ -119,13 +120,22 @@ strips=$(grep -o 'in [0-9]* strips' run.txt | head -n1)
 printf 'chess2.pov %s: plain on %d cores %.2f s; spread over 3 hosts of %d cores %.2f s (%s): %.2f of plain\n' \
   "$size" "$cores" "$plain" "$cores" "$spread" "$strips" "$(calc "$spread / $plain")"
 
-# One host, one strip: over ssh against here, the same strip.
-tiny=" +iCHESS.POV +oCHESS.TGA +w64 +h48 -a +q9 +ft -v -d -c -p"
-here=$(best "$tiny" LMD_SPREAD=always LMD_RENDER_HOSTS=":")
-far_strip=$(best "$tiny" LMD_SPREAD=always LMD_RENDER_HOSTS="${logins[1]}")
-count=$(grep -o 'in [0-9]* strips' run.txt | head -n1 | tr -dc 0-9)
-printf 'a strip over ssh costs %.2f s more than one here (%d strips: %.2f s over ssh, %.2f s here)\n' \
-  "$(calc "($far_strip - $here) / $count")" "$count" "$far_strip" "$here"
+# What a strip adds over ssh, and what a render pays once: on one host with one job slot a
+# picture of 2 rows is 1 strip and one of 3 rows 2 strips, the same renders run here (':')
+# too. ssh's extra time is fixed + strips x marginal; two strip counts give both.
+extra() {
+  local rows=$1 here far
+  local options=" +iCHESS.POV +oCHESS.TGA +w64 +h$rows -a +q9 +ft -v -d -c -p"
+  here=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS=":")
+  grep -q "in $2 strips" run.txt || die "64x$rows is not $2 strips here: $(tail -3 run.txt)"
+  far=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS="${logins[1]}")
+  grep -q "in $2 strips" run.txt || die "64x$rows is not $2 strips over ssh: $(tail -3 run.txt)"
+  calc "$far - $here"
+}
+one=$(extra 2 1)
+two=$(extra 3 2)
+printf 'a strip over ssh adds %.2f s (marginal); a render over ssh pays %.2f s once (ssh beyond here: %.2f s for 1 strip, %.2f s for 2)\n' \
+  "$(calc "$two - $one")" "$(calc "2 * $one - $two")" "$one" "$two"
 
 small=" +iCHESS.POV +oCHESS.TGA +w320 +h240 -a +q9 +ft -v -d -c -p"
 small_plain=$(best "$small")

@@ -12,8 +12,16 @@ namespace adapter {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+void add_failure(std::string& failures, const std::string& host, const std::string& why) {
+  failures += (failures.empty() ? "on " : "; on ") + host + " (" + why + ")";
+}
+
+}  // namespace
+
 bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTransport& transport,
-                      const std::vector<StagedFile>& files, std::vector<std::string>& failures) {
+                      const std::vector<StagedFile>& files, std::string& failures) {
   std::vector<size_t> sent_to;
   {
     std::ofstream table(staging.here / "sent.jobs", std::ios::binary);
@@ -48,12 +56,12 @@ bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTran
       hosts.lose(host, record && record->signal
                            ? "no answer in " + std::to_string(sending_seconds()) + " s"
                            : said);
-      failures.push_back("on " + hosts.label(host) + " (ssh failed or the host went silent)");
+      add_failure(failures, hosts.label(host), "ssh failed or the host went silent");
     } else {
       hosts.fail(host);
       say("cannot send the scene's files to " + hosts.label(host) + " (" + said +
           "): it gets no strips");
-      failures.push_back("on " + hosts.label(host) + " (the scene's files could not be sent)");
+      add_failure(failures, hosts.label(host), "the scene's files could not be sent");
     }
   }
   return true;

@@ -14,9 +14,9 @@ namespace adapter {
 
 // Sends `files` to every remote host not failed, all hosts at once. Hosts that did not take
 // them are failed (one ssh cannot reach is said once); `failures` gets "on HOST (why)" for
-// each. False when a signal or Ctrl-C stopped it.
+// each, joined by "; ". False when a signal or Ctrl-C stopped it.
 bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTransport& transport,
-                      const std::vector<StagedFile>& files, std::vector<std::string>& failures);
+                      const std::vector<StagedFile>& files, std::string& failures);
 
 // Removes the job directory from every remote host ssh can still reach, one host after the
 // other over its shared connection, and closes the connections.

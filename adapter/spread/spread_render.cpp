@@ -72,6 +72,25 @@ bool stopped_by_user(bool interrupt, int signal, int& code) {
   return false;
 }
 
+// Jobs here run `povray` from the PATH: the POV-Ray this adapter found comes first, through
+// a stand-in that gives it a parent-death signal. A job's shell execs it, so GNU parallel
+// is its parent: a strip here never outlives GNU parallel, nor GNU parallel the adapter.
+void set_job_environment(const Staging& staging, const std::string& povray_path,
+                         const std::string& search_path, const std::string& setpriv) {
+  fs::path povray(povray_path);
+  std::string path = search_path;
+  if (povray.filename() == "povray") path = povray.parent_path().string() + ":" + path;
+  if (!setpriv.empty() && write_dying_povray(staging.here / "bin", setpriv, povray_path))
+    path = (staging.here / "bin").string() + ":" + path;
+  setenv("PATH", path.c_str(), 1);
+  // A job that finds this adapter as its povray renders plainly instead of spreading again.
+  unsetenv("LMD_RENDER_HOSTS");
+  // GNU parallel quotes each job's switches for the shell it runs the job with: else the
+  // nearest shell among our parents here and the login's $SHELL there, which may read the
+  // quotes otherwise (fish, rc).
+  setenv("PARALLEL_SHELL", "/bin/sh", 1);
+}
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -157,21 +176,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   const std::string setpriv = find_host_povray("setpriv", search_path, "");
   if (!setpriv.empty()) staging.parallel_head = {setpriv, "--pdeathsig", "TERM", "--"};
 
-  // Jobs here run `povray` from the PATH: the POV-Ray this adapter found comes first, through
-  // a stand-in that gives it a parent-death signal. A job's shell execs it, so GNU parallel
-  // is its parent: a strip here never outlives GNU parallel, nor GNU parallel the adapter.
-  fs::path povray(request.povray);
-  std::string path = search_path;
-  if (povray.filename() == "povray") path = povray.parent_path().string() + ":" + path;
-  if (!setpriv.empty() && write_dying_povray(staging.here / "bin", setpriv, request.povray))
-    path = (staging.here / "bin").string() + ":" + path;
-  setenv("PATH", path.c_str(), 1);
-  // A job that finds this adapter as its povray renders plainly instead of spreading again.
-  unsetenv("LMD_RENDER_HOSTS");
-  // GNU parallel quotes each job's switches for the shell it runs the job with: else the
-  // nearest shell among our parents here and the login's $SHELL there, which may read the
-  // quotes otherwise (fish, rc).
-  setenv("PARALLEL_SHELL", "/bin/sh", 1);
+  set_job_environment(staging, request.povray, search_path, setpriv);
 
   std::vector<StagedFile> staged;
   for (const std::string& file : files) staged.push_back({directory, file});
@@ -214,15 +219,12 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   }
   SpreadProgress progress(filter, strips.size(), hosts);
   StripRounds rounds(staging, plan, strips, hosts, progress, filter);
-  std::vector<std::string> unsent;
+  std::string unsent;
   const bool sent = send_scene_files(staging, hosts, transport, staged, unsent);
   // Taken before the removal below, which runs children of its own.
   const bool interrupt = sent ? false : interrupted();
   const int signal = sent ? 0 : stopping_signal();
-  std::string unsent_text;
-  for (const std::string& failure : unsent)
-    unsent_text += (unsent_text.empty() ? "" : "; ") + failure;
-  if (!unsent_text.empty()) rounds.fail_all(unsent_text);
+  if (!unsent.empty()) rounds.fail_all(unsent);
   const bool ran = sent && rounds.run();
   if (hosts.any_remote()) remove_remote_staging(staging, hosts, transport);
   if (stopped_by_user(interrupt || rounds.interrupt(), signal ? signal : rounds.signal(), code))
