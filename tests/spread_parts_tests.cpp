@@ -338,23 +338,64 @@ TEST(TgaImageTest, WhatIsNotAnUncompressedTrueColourTgaIsRefused) {
     std::string bytes;
     const char* reason;
   };
-  std::string compressed = good, sixteen = good, colour_map = good, mirrored = good;
-  compressed[2] = 10;
+  std::string grey = good, sixteen = good, colour_map = good, mirrored = good;
+  grey[2] = 3;
   sixteen[16] = 16;
   colour_map[1] = 1;
   mirrored[17] = 0x30;
   const Case cases[] = {
       {"a header cut short", good.substr(0, 10), "header"},
       {"pixels cut short", good.substr(0, 18 + 2 * 2 * 3 - 1), "cut short"},
-      {"run-length compressed", compressed, "uncompressed"},
-      {"16 bits", sixteen, "uncompressed"},
-      {"a colour map", colour_map, "uncompressed"},
+      {"grey", grey, "true-colour"},
+      {"16 bits", sixteen, "true-colour"},
+      {"a colour map", colour_map, "true-colour"},
       {"right to left", mirrored, "right-to-left"},
   };
   for (const Case& c : cases) {
     Picture picture;
     std::string error;
     EXPECT_FALSE(parse_tga(c.bytes, picture, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// POV-Ray's +fc: a run of one pixel and a packet of pixels as they are, running on from one
+// row into the next, in either row order; packets cut short or beyond the size are refused.
+TEST(TgaImageTest, RunLengthPacketsReadAsTheirPixels) {
+  const std::string a = "\1\2\3", b = "\4\5\6", c = "\7\10\11";
+  const std::string packets = '\x83' + a + '\x01' + b + c;  // 4 x a, then b and c
+  const auto file = [](bool top_first, const std::string& body) {
+    std::string header(18, '\0');
+    header[2] = 10;
+    header[12] = 3;
+    header[14] = 2;
+    header[16] = 24;
+    header[17] = top_first ? 0x20 : 0;
+    return header + body;
+  };
+  for (bool top_first : {true, false}) {
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(parse_tga(file(top_first, packets), picture, error)) << error;
+    const std::string rows[2] = {a + a + a, a + b + c};  // as stored, the first row first
+    const std::string expected = top_first ? rows[0] + rows[1] : rows[1] + rows[0];
+    EXPECT_EQ(std::string(picture.pixels.begin(), picture.pixels.end()), expected)
+        << "top first: " << top_first;
+  }
+  const struct {
+    const char* name;
+    std::string body;
+    const char* reason;
+  } refused[] = {
+      {"a packet missing", packets.substr(0, 4), "cut short"},
+      {"a run's pixel cut short", '\x85' + a.substr(0, 2), "cut short inside a packet"},
+      {"raw pixels cut short", packets.substr(0, packets.size() - 1), "cut short inside a packet"},
+      {"a run beyond the size", '\x86' + a, "more pixels than its size"},
+  };
+  for (const auto& c : refused) {
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(parse_tga(file(true, c.body), picture, error)) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
   }
 }

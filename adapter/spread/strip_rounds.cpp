@@ -26,14 +26,16 @@ std::string rows_text(const Strip& strip) {
              : "rows " + std::to_string(strip.first_row) + "-" + std::to_string(strip.last_row);
 }
 
-// The strips of one round, one a line: POV-Ray's switches, one a column; the picture goes
-// to the job's standard output.
+// The strips of one round, one a line: POV-Ray's switches, one a column. The picture goes
+// to the job's standard output, run-length compressed: POV-Ray writes a strip as a picture
+// of the full height, and the rows of the other strips, black, then take a few bytes.
 bool write_job_table(const fs::path& path, const SpreadPlan& plan, const std::vector<Strip>& strips,
                      const std::vector<size_t>& pending) {
   std::ofstream table(path, std::ios::binary);
   for (size_t index : pending) {
     for (const std::string& word : plan.strip_arguments) table << word << '\t';
-    table << "+o-\t+sr" << strips[index].first_row << "\t+er" << strips[index].last_row << '\n';
+    table << "+fc\t+o-\t+sr" << strips[index].first_row << "\t+er" << strips[index].last_row
+          << '\n';
   }
   return static_cast<bool>(table.flush());
 }

@@ -8,6 +8,7 @@ namespace {
 
 constexpr size_t HEADER_SIZE = 18;
 constexpr uint8_t TRUE_COLOUR = 2;
+constexpr uint8_t RUN_LENGTH_TRUE_COLOUR = 10;
 constexpr uint8_t TOP_LEFT_ORIGIN = 0x20;
 constexpr uint8_t RIGHT_TO_LEFT = 0x10;
 constexpr uint8_t ALPHA_BITS = 0x0f;
@@ -21,6 +22,39 @@ unsigned word_at(std::string_view bytes, size_t at) {
 void put_word(std::string& out, unsigned value) {
   out += static_cast<char>(value & 0xff);
   out += static_cast<char>(value >> 8 & 0xff);
+}
+
+// Run-length packets: a head byte, then one pixel repeated (head bit 7 set) or (head & 127)
+// + 1 pixels as they are. Packets may run on from one row into the next.
+bool unpack_runs(std::string_view packed, size_t pixel_size, std::string& out, size_t size,
+                 std::string& error) {
+  out.clear();
+  out.reserve(size);
+  size_t at = 0;
+  while (out.size() < size) {
+    if (at >= packed.size()) {
+      error = "a run-length TGA file cut short: " + std::to_string(out.size()) + " of " +
+              std::to_string(size) + " bytes of pixels";
+      return false;
+    }
+    const unsigned head = byte_at(packed, at++);
+    const size_t count = (head & 0x7f) + 1;
+    const size_t stored = head & 0x80 ? pixel_size : count * pixel_size;
+    if (packed.size() - at < stored) {
+      error = "a run-length TGA file cut short inside a packet";
+      return false;
+    }
+    if (count * pixel_size > size - out.size()) {
+      error = "a run-length TGA file with more pixels than its size";
+      return false;
+    }
+    if (head & 0x80)
+      for (size_t i = 0; i < count; ++i) out.append(packed.substr(at, pixel_size));
+    else
+      out.append(packed.substr(at, stored));
+    at += stored;
+  }
+  return true;
 }
 
 }  // namespace
@@ -37,8 +71,9 @@ bool parse_tga(std::string_view bytes, Picture& picture, std::string& error) {
   const unsigned height = word_at(bytes, 14);
   const unsigned bits = byte_at(bytes, 16);
   const unsigned descriptor = byte_at(bytes, 17);
-  if (type != TRUE_COLOUR || colour_map != 0 || (bits != 24 && bits != 32)) {
-    error = "not an uncompressed 24 or 32-bit TGA file (type " + std::to_string(type) + ", " +
+  if ((type != TRUE_COLOUR && type != RUN_LENGTH_TRUE_COLOUR) || colour_map != 0 ||
+      (bits != 24 && bits != 32)) {
+    error = "not a true-colour 24 or 32-bit TGA file (type " + std::to_string(type) + ", " +
             std::to_string(bits) + " bits)";
     return false;
   }
@@ -48,16 +83,21 @@ bool parse_tga(std::string_view bytes, Picture& picture, std::string& error) {
   }
   const size_t row_size = size_t{width} * (bits / 8);
   const size_t data_size = row_size * height;
-  if (bytes.size() < HEADER_SIZE + id_length + data_size) {
+  if (bytes.size() < HEADER_SIZE + id_length ||
+      (type == TRUE_COLOUR && bytes.size() < HEADER_SIZE + id_length + data_size)) {
     error = "a TGA file cut short: " + std::to_string(bytes.size()) + " bytes for " +
             std::to_string(width) + "x" + std::to_string(height);
     return false;
   }
+  std::string unpacked;
+  if (type == RUN_LENGTH_TRUE_COLOUR &&
+      !unpack_runs(bytes.substr(HEADER_SIZE + id_length), bits / 8, unpacked, data_size, error))
+    return false;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
   picture.bytes_per_pixel = static_cast<int>(bits / 8);
   picture.pixels.resize(data_size);
-  const char* data = bytes.data() + HEADER_SIZE + id_length;
+  const char* data = type == TRUE_COLOUR ? bytes.data() + HEADER_SIZE + id_length : unpacked.data();
   const bool top_first = descriptor & TOP_LEFT_ORIGIN;
   for (size_t row = 0; row < height; ++row) {
     const size_t from = top_first ? row : height - 1 - row;

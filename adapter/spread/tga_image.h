@@ -1,6 +1,7 @@
 #pragma once
-// Uncompressed true-colour pictures as POV-Ray 3.7 writes them with +ft: the strips of a
-// spread render are read, put together and written out again as TGA or PPM.
+// True-colour pictures as POV-Ray 3.7 writes them with +ft (uncompressed) and +fc (run-length
+// compressed): the strips of a spread render are read, put together and written out again as
+// uncompressed TGA or PPM.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +17,9 @@ struct Picture {
   bool operator==(const Picture&) const = default;
 };
 
-// A TGA file of type 2 (uncompressed true colour), 24 or 32 bits, either row order (the
-// origin bit of the descriptor). False, with one line of reason, for anything else or a
-// file cut short.
+// A TGA file of type 2 (uncompressed true colour) or 10 (the same run-length compressed), 24
+// or 32 bits, either row order (the origin bit of the descriptor). False, with one line of
+// reason, for anything else, a file cut short or runs beyond the picture's size.
 bool parse_tga(std::string_view bytes, Picture& picture, std::string& error);
 
 // The picture as a TGA file, top row first, as POV-Ray writes it.
