@@ -123,8 +123,9 @@ printf 'chess2.pov %s: plain on %d cores %.2f s; spread over 3 hosts of %d cores
 # What a strip adds over ssh, and what a render pays once: on one host with one job slot a
 # picture of 2 rows is 1 strip and one of 3 rows 2 strips, the same renders run here (':')
 # too. ssh's extra time is fixed + strips x marginal; two strip counts give both.
+# These renders take about half a second: best of 5 x RUNS, as their difference is small.
 extra() {
-  local rows=$1 here far
+  local rows=$1 here far runs=$((5 * runs))
   local options=" +iCHESS.POV +oCHESS.TGA +w64 +h$rows -a +q9 +ft -v -d -c -p"
   here=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS=":")
   grep -q "in $2 strips" run.txt || die "64x$rows is not $2 strips here: $(tail -3 run.txt)"
