@@ -316,6 +316,18 @@ TEST_F(SpreadOverSshTest, ASecondRealHostRendersAndADeadOneIsWorkedAround) {
   expect_nothing_left();
 }
 
+// Whether a process named povray works in `directory` (the other host is this machine).
+bool povray_runs_in(const fs::path& directory) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    std::error_code gone;
+    if (read_bytes(entry.path() / "comm") == "povray\n" &&
+        fs::read_symlink(entry.path() / "cwd", gone) == directory)
+      return true;
+  }
+  return false;
+}
+
 // GNU parallel's --cleanup removes a job's files on its host only once the job has ended:
 // Ctrl-C must not leave the scene and the strips' directories in the host's home.
 TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
@@ -344,7 +356,10 @@ TEST_F(SpreadOverSshTest, AnInterruptLeavesNothingOnTheOtherHost) {
   }
   ASSERT_TRUE(!remote.empty() && fs::exists(remote / "SLOW.POV"))
       << "the strip never reached the other host: " << read_bytes(drive.root() / "stderr.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The files arrive before the strip starts: interrupted once POV-Ray parses there.
+  while (std::chrono::steady_clock::now() < deadline && !povray_runs_in(remote))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(povray_runs_in(remote)) << read_bytes(drive.root() / "stderr.txt");
   ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
   lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
   EXPECT_TRUE(outcome.exited(2)) << outcome;

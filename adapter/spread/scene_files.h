@@ -1,5 +1,5 @@
 #pragma once
-// The files a scene needs besides POV-Ray's own, to be sent with each strip of a spread
+// The files a scene needs besides POV-Ray's own, to be sent to each host of a spread
 // render: the scene, and every file it or a file it includes names in a string ("x.inc",
 // an image map, a font) that exists in the working directory or below it. Names that do
 // not (POV-Ray's standard includes) are found by POV-Ray on each host.

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* EXAMPLE_SCENE = "/usr/share/povray-3.7/scenes/advanced/chess2.pov";
 
 // A scene of our own whose parts are in a file of its own directory, which must travel
-// with every strip.
+// to every host.
 inline constexpr const char* OWN_SCENE =
     "#version 3.7;\n"
     "global_settings { assumed_gamma 1 }\n"
