@@ -116,11 +116,13 @@ TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
     const char* name;
     std::string hosts;
     const char* host;  // named in the message
+    bool povray_fails;
   };
   const Case cases[] = {
-      {"POV-Ray fails here", ":", "on local"},
+      {"POV-Ray fails here", ":", "on local", true},
       {"the only host does not answer",
-       "1/root@127.0.0.1:" + std::to_string(lmd_test::free_loopback_port()), "on root@127.0.0.1:"},
+       "1/root@127.0.0.1:" + std::to_string(lmd_test::free_loopback_port()),
+       "on root@127.0.0.1:", false},
   };
   for (const Case& c : cases) {
     lmd_test::ChildOutcome outcome =
@@ -133,6 +135,15 @@ TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
     const std::string strip = "povray adapter: the strip of row";  // "row 5" or "rows 1-8"
     EXPECT_EQ(outcome.error_output.compare(line, strip.size(), strip), 0)
         << c.name << ": " << outcome;
+    // POV-Ray's error said once for all strips, without the banner each strip prints.
+    EXPECT_EQ(outcome.error_output.find("Persistence of Vision"), std::string::npos)
+        << c.name << ": " << outcome;
+    const size_t error = outcome.error_output.find("Parse Error");
+    EXPECT_EQ(error != std::string::npos, c.povray_fails) << c.name << ": " << outcome;
+    if (error != std::string::npos) {
+      EXPECT_EQ(outcome.error_output.find("Parse Error", error + 1), std::string::npos)
+          << c.name << ": " << outcome;
+    }
     EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA")) << c.name;
     EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA.tga")) << c.name;
     for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))

@@ -1,13 +1,12 @@
 #include "adapter/spread/strip_rounds.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
+#include "adapter/render_record.h"
 #include "adapter/spread/job_log.h"
 #include "adapter/spread/parallel_command.h"
 
@@ -128,21 +127,23 @@ bool StripRounds::take_round(const std::string& round_dir, const std::vector<siz
       hosts_.lose(host, what_ssh_said(errors));
     else {
       if (host < hosts_.size()) hosts_.fail(host);
-      if (last->exit_value > 0) show_povray_errors(errors);
+      if (last->exit_value > 0) show_povray_error(host, errors);
     }
   }
   return changed;
 }
 
-// POV-Ray's own lines of a strip that failed, each text once: every strip of a scene
-// that does not parse says the same.
-void StripRounds::show_povray_errors(const std::string& errors) {
-  if (errors.empty() ||
-      std::find(shown_errors_.begin(), shown_errors_.end(), errors) != shown_errors_.end())
+// POV-Ray's first error line of a strip that failed, each line once: every strip of a scene
+// that does not parse says the same, under a banner and settings of its own.
+void StripRounds::show_povray_error(size_t host, const std::string& errors) {
+  ErrorLineFinder finder;
+  finder.feed(errors);
+  const std::string error = finder.first_error();
+  if (error.empty() ||
+      std::find(shown_errors_.begin(), shown_errors_.end(), error) != shown_errors_.end())
     return;
-  shown_errors_.push_back(errors);
-  std::string text = filter_.feed(errors, monotonic_ms()) + filter_.finish();
-  if (!text.empty() && write(STDERR_FILENO, text.data(), text.size()) < 0) return;
+  shown_errors_.push_back(error);
+  say("POV-Ray failed on " + hosts_.label(host) + ": " + error);
 }
 
 }  // namespace adapter

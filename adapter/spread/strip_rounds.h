@@ -2,9 +2,9 @@
 // The strips of a spread render, rendered in rounds: each round gives the strips still
 // missing to the hosts that have not failed, one GNU parallel run; a strip is done when its
 // rows are here, whole. A host whose job failed, or whose strip did not come back whole,
-// gets no more strips (one ssh could not reach is said once); a job's standard error is
-// shown only when POV-Ray failed. Ends when every strip is done, no host is left, or a
-// signal came.
+// gets no more strips (one ssh could not reach is said once); of a job's standard error only
+// POV-Ray's first error line is shown, when it failed. Ends when every strip is done, no host
+// is left, or a signal came.
 #include <string>
 #include <vector>
 
@@ -41,7 +41,7 @@ class StripRounds {
   };
 
   bool take_round(const std::string& round_dir, const std::vector<size_t>& pending);
-  void show_povray_errors(const std::string& errors);
+  void show_povray_error(size_t host, const std::string& errors);
 
   const Staging& staging_;
   const SpreadPlan& plan_;
