@@ -179,9 +179,8 @@ TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
   EXPECT_TRUE(outcome.exited(1)) << outcome;
   // Each dead host said once, in one line with what ssh said, and ssh's own lines kept back.
   for (size_t i = 0; i < hosts_->size(); ++i) {
-    const std::string said = hosts_->login(i) +
-                             " is left out of this render: ssh could not "
-                             "reach it (ssh: connect to host";
+    const std::string said =
+        hosts_->login(i) + " is left out of this render: ssh failed (ssh: connect to host";
     const size_t at = outcome.error_output.find(said);
     EXPECT_NE(at, std::string::npos) << outcome;
     EXPECT_EQ(outcome.error_output.find(said, at + 1), std::string::npos) << outcome;

@@ -173,6 +173,25 @@ TEST(JobLogTest, FinishedJobsWithHostAndOutcome) {
   EXPECT_FALSE(records[2].succeeded());
 }
 
+// A job's standard error mixes its program's lines (rsync, POV-Ray) with ssh's own.
+TEST(JobLogTest, WhatSshSaidIsItsOwnLastLine) {
+  const struct {
+    const char* errors;
+    const char* said;
+  } cases[] = {
+      {"ssh: connect to host 10.0.0.2 port 22: Connection refused\r\n"
+       "rsync: connection unexpectedly closed (0 bytes received so far) [sender]\n"
+       "rsync error: unexplained error (code 255) at io.c(231) [sender=3.2.7]\n",
+       "ssh: connect to host 10.0.0.2 port 22: Connection refused"},
+      {"Persistence of Vision(tm) Ray Tracer Version 3.7\n==== [Rendering...] ====\n"
+       "Timeout, server 10.0.0.3 not responding.\n",
+       "Timeout, server 10.0.0.3 not responding."},
+      {"Persistence of Vision(tm) Ray Tracer Version 3.7\nPOV-Ray finished\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(what_ssh_said(c.errors), c.said) << c.errors;
+}
+
 using Words = std::vector<std::string>;
 
 TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {

@@ -17,8 +17,8 @@ void HostTable::lose(size_t i, const std::string& what_ssh_said) {
   failed_[i] = true;
   if (lost_[i]) return;
   lost_[i] = true;
-  say(label(i) + " is left out of this render: ssh could not reach it (" +
-      (what_ssh_said.empty() ? std::string("it said nothing") : what_ssh_said) + ")");
+  say(label(i) + " is left out of this render: ssh failed (" +
+      (what_ssh_said.empty() ? std::string("without a word") : what_ssh_said) + ")");
 }
 
 bool HostTable::any_left() const {

@@ -1,5 +1,6 @@
 #include "adapter/spread/job_log.h"
 
+#include <array>
 #include <charconv>
 
 namespace adapter {
@@ -51,18 +52,28 @@ const JobRecord* record_of(const std::vector<JobRecord>& records, int seq) {
 }
 
 std::string what_ssh_said(std::string_view errors) {
-  std::string_view said, last;
+  // How ssh's own messages begin; the job's program (rsync, POV-Ray) says other things.
+  constexpr std::array<std::string_view, 10> SSH_SAYS{"ssh: ",
+                                                      "Connection ",
+                                                      "Timeout, server ",
+                                                      "client_loop: ",
+                                                      "kex_exchange_identification: ",
+                                                      "Permission denied",
+                                                      "Host key ",
+                                                      "Received disconnect",
+                                                      "packet_write_wait: ",
+                                                      "mux_client"};
+  std::string_view said;
   while (!errors.empty()) {
     const size_t end = errors.find('\n');
     std::string_view line = errors.substr(0, end);
     errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.empty()) continue;
-    last = line;
-    if (line.substr(0, 5) != "rsync") said = line;
+    for (std::string_view start : SSH_SAYS)
+      if (line.substr(0, start.size()) == start) said = line;
   }
   constexpr size_t LONGEST = 200;
-  return std::string((said.empty() ? last : said).substr(0, LONGEST));
+  return std::string(said.substr(0, LONGEST));
 }
 
 }  // namespace adapter

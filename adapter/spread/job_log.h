@@ -21,8 +21,8 @@ std::vector<JobRecord> parse_job_log(std::string_view text);
 // The record of job `seq` in `records`, the last if it ran more than once; null when none.
 const JobRecord* record_of(const std::vector<JobRecord>& records, int seq);
 
-// What ssh said when it failed, from the standard error of a job that ran over it: its last
-// line that is not rsync's, else the last line; empty when there is none.
+// What ssh said when it failed, from the standard error of a job that ran over it: the last
+// line in the form of ssh's own messages; empty when there is none.
 std::string what_ssh_said(std::string_view errors);
 
 }  // namespace adapter

@@ -50,9 +50,9 @@ bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTran
     const size_t host = sent_to[seq - 1];
     const std::string said =
         what_ssh_said(read_all(staging.here / SENT_DIR / (std::to_string(seq) + ".err")));
-    // rsync ends with 255 when its ssh failed, as ssh does; a job killed at the time
-    // limit has a signal.
-    if (!record || record->signal || record->exit_value == 255) {
+    // rsync ends with 255 or 12 (its stream broken) when its ssh failed; ssh says why. A job
+    // killed at the time limit has a signal.
+    if (!record || record->signal || record->exit_value == 255 || !said.empty()) {
       hosts.lose(host, record && record->signal
                            ? "no answer in " + std::to_string(sending_seconds()) + " s"
                            : said);
@@ -71,8 +71,11 @@ void remove_remote_staging(const Staging& staging, const HostTable& hosts,
                            const SpreadTransport& transport) {
   for (size_t i = 0; i < hosts.size(); ++i) {
     if (!hosts.remote(i)) continue;
+    // A host that failed otherwise may have fallen silent too (its strip stopped at the time
+    // limit): asked only while its connection lives, or the removal waits for ssh's limit.
+    const bool reachable = !hosts.lost(i) && (!hosts.failed(i) || transport.connected(hosts.at(i)));
     // The name is mkdtemp's letters and digits.
-    if (!hosts.lost(i)) transport.run(hosts.at(i), "rm -rf -- " + staging.job_dir);
+    if (reachable) transport.run(hosts.at(i), "rm -rf -- " + staging.job_dir);
     transport.close(hosts.at(i));
   }
 }

@@ -19,7 +19,8 @@ bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTran
                       const std::vector<StagedFile>& files, std::string& failures);
 
 // Removes the job directory from every remote host ssh can still reach, one host after the
-// other over its shared connection, and closes the connections.
+// other over its shared connection (a failed host only while that is open), and closes the
+// connections.
 void remove_remote_staging(const Staging& staging, const HostTable& hosts,
                            const SpreadTransport& transport);
 

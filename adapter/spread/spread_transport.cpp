@@ -69,6 +69,10 @@ bool SpreadTransport::run(const RenderHost& host, const std::string& command) co
   return ssh(host, {"--", host.login, command});
 }
 
+bool SpreadTransport::connected(const RenderHost& host) const {
+  return host.login != ":" && ssh(host, {"-O", "check", "--", host.login});
+}
+
 void SpreadTransport::close(const RenderHost& host) const {
   if (host.login != ":") ssh(host, {"-O", "exit", "--", host.login});
 }
