@@ -91,6 +91,18 @@ void set_job_environment(const Staging& staging, const std::string& povray_path,
   setenv("PARALLEL_SHELL", "/bin/sh", 1);
 }
 
+// What a radiosity pass here (through the filter) and the strips (from their jobs' standard
+// error, which GNU parallel keeps) cost together.
+PovrayTimes with_strips(PovrayTimes here, const PovrayTimes& strips) {
+  here.parse += strips.parse;
+  here.photons += strips.photons;
+  here.radiosity += strips.radiosity;
+  here.trace += strips.trace;
+  here.pixels += strips.pixels;
+  here.renders += strips.renders;
+  return here;
+}
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -244,7 +256,8 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   }
   say("rendered in " + std::to_string(strips.size()) + " strips: " + progress.summary());
   record_spread_render(translation.arguments, directory, host_list, strips.size(),
-                       (monotonic_ms() - started_ms) / 1000.0, filter.times());
+                       (monotonic_ms() - started_ms) / 1000.0,
+                       with_strips(filter.times(), rounds.times()));
   code = 0;
   return true;
 }

@@ -113,6 +113,9 @@ bool StripRounds::take_round(const std::string& round_dir, const std::vector<siz
     if (!last) continue;
     const size_t host = hosts_.index_of(last->host);
     const fs::path output = staging_.here / round_dir / std::to_string(seq);
+    const std::string errors = read_all(output.string() + ".err");
+    times_.feed(errors);
+    times_.feed("\n");
     std::string error;
     if (last->succeeded() && assembly_.add(strips_[index], read_all(output), error)) {
       outcomes_[index].done = true;
@@ -121,7 +124,6 @@ bool StripRounds::take_round(const std::string& round_dir, const std::vector<siz
       continue;
     }
     outcomes_[index].failure = "on " + hosts_.label(host) + " (" + why_failed(*last, error) + ")";
-    const std::string errors = read_all(output.string() + ".err");
     if (host < hosts_.size() && !hosts_.failed(host)) changed = true;
     if (last->exit_value == SSH_FAILED && host < hosts_.size() && hosts_.remote(host))
       hosts_.lose(host, what_ssh_said(errors));

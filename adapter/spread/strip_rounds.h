@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/povray_times.h"
 #include "adapter/spread/host_table.h"
 #include "adapter/spread/spread_options.h"
 #include "adapter/spread/spread_progress.h"
@@ -32,6 +33,8 @@ class StripRounds {
   bool interrupt() const { return interrupt_; }
   int signal() const { return signal_; }
   const Picture& picture() const { return assembly_.picture(); }
+  // What the statistics of every strip's job, rendered again or not, say they cost.
+  const PovrayTimes& times() const { return times_.times(); }
   void say_what_is_missing() const;
 
  private:
@@ -52,6 +55,7 @@ class StripRounds {
   StatusFilter& filter_;
   StripAssembly assembly_;
   std::vector<std::string> shown_errors_;
+  PovrayTimesFinder times_;
   bool interrupt_ = false;
   int signal_ = 0;
 };
