@@ -4,6 +4,7 @@
 # to cores of its own (5 each by default), as tests/support/namespace_hosts.h makes them. Prints:
 #   - chess2.pov at WxH (default 1280x960): the plain render on CORES cores against the
 #     spread render over the three hosts, and their ratio (target at most 0.45);
+#   - three plain renders at once, one on each host's cores: the floor the machine allows;
 #   - what a strip adds over ssh beyond a strip here (marginal, target at most 0.3 s), and
 #     what a render over ssh pays once (the connection, sending the scene, the removal);
 #   - a 320x240 render with LMD_RENDER_HOSTS set (rendered here: target at most 1.1 x plain).
@@ -92,6 +93,8 @@ plain_cores="0-$((cores - 1))"
 cd "$work"
 cp "$scene" CHESS.POV
 export LMD_POVRAY=/usr/bin/povray PATH="$work/bin:$PATH"
+# The adapter's cost records of this run stay in it, not in the user's cache.
+export XDG_CACHE_HOME="$work/cache"
 width=${size%x*}
 height=${size#*x}
 
@@ -119,6 +122,28 @@ spread=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS="$hosts")
 strips=$(grep -o 'in [0-9]* strips' run.txt | head -n1)
 printf 'chess2.pov %s: plain on %d cores %.2f s; spread over 3 hosts of %d cores %.2f s (%s): %.2f of plain\n' \
   "$size" "$cores" "$plain" "$cores" "$spread" "$strips" "$(calc "$spread / $plain")"
+
+# What the machine gives at best: three plain renders at once, one on each host's cores
+# in its namespace, as the strips run. Cores that share caches and memory slow each other,
+# so a third of this time, not a third of the plain render, is the floor of a spread.
+together() {
+  local best_time="" start took i
+  for _ in $(seq "$runs"); do
+    start=$(date +%s.%N)
+    for i in 0 1 2; do
+      ip netns exec "${namespaces[$i]}" taskset -c "$((i * cores))-$((i * cores + cores - 1))" \
+        /usr/bin/povray $options "+oCHESS$i.TGA" 2>/dev/null &
+    done
+    wait
+    took=$(calc "$(date +%s.%N) - $start")
+    if [ -z "$best_time" ] || [ "$(calc "$took < $best_time")" = 1 ]; then best_time=$took; fi
+  done
+  rm -f CHESS0.TGA CHESS1.TGA CHESS2.TGA
+  echo "$best_time"
+}
+three=$(together)
+printf 'three plain renders at once, one a host: %.2f s, so a spread can reach %.2f of plain at best (%.2f of that floor)\n' \
+  "$three" "$(calc "$three / 3 / $plain")" "$(calc "$spread / ($three / 3)")"
 
 # What a strip adds over ssh, and what a render pays once: on one host with one job slot a
 # picture of 2 rows is 1 strip and one of 3 rows 2 strips, the same renders run here (':')
