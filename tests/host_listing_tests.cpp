@@ -1,8 +1,12 @@
 // A listing shared by searches and lookups: its lookups answer as find_host_name does,
 // and while it is kept the calls of one scan read the directory once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +49,103 @@ TEST(HostListingTest, LookupsAnswerAsFindHostNameDoes) {
     EXPECT_EQ(listing.find(c.name, c.kind), pc::find_host_name(tree.path("c"), c.name, c.kind))
         << c.name << " kind " << static_cast<int>(c.kind);
   EXPECT_FALSE(pc::HostListing(tree.path("missing")).ok());
+}
+
+// Names that share their first eight bytes, end within them, or carry bytes of 0x80 and
+// more still come in the byte order std::string compares in.
+TEST(HostListingTest, NamesComeInByteOrder) {
+  HostTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::vector<std::string> names = {"ABCDEFGH",
+                                    "ABCDEFGH0",
+                                    "ABCDEFGH.POV",
+                                    "ABCDEFG",
+                                    "ABCDEFGHI",
+                                    "ABCDEFGh",
+                                    "\xE4pfel",
+                                    "\x7F"
+                                    "del",
+                                    "a",
+                                    "A",
+                                    "AB",
+                                    "ABCDEFGH\xFF",
+                                    "_x.pov",
+                                    "0.pov",
+                                    "ABCDEFGHZZ",
+                                    "ABCDEFGHZ",
+                                    "\xFF\xFE",
+                                    "ABCDEFGH\x01"};
+  tree.dir("c");
+  for (const std::string& name : names) tree.file("c/" + name);
+  std::sort(names.begin(), names.end());
+  pc::HostListing listing(tree.path("c"));
+  ASSERT_TRUE(listing.ok());
+  std::vector<std::string> listed;
+  for (size_t i = 0; i < listing.size(); ++i) listed.push_back(listing.name(i));
+  EXPECT_EQ(listed, names);
+}
+
+// Enough entries that they are looked at on several threads: each answer is what a stat
+// of its own path says, and only the entries asked for were looked at then.
+TEST(HostListingTest, ManyEntriesLookedAtOnceAnswerAsAStatOfEach) {
+  HostTree tree;
+  ASSERT_TRUE(tree.ok());
+  tree.dir("c");
+  constexpr int ENTRIES = 3000;
+  const time_t base = 1600000000;
+  char name[32];
+  for (int i = 0; i < ENTRIES; ++i) {
+    std::snprintf(name, sizeof name, "E%04d", i);
+    std::string path = tree.path(std::string("c/") + name);
+    if (i % 11 == 0) {
+      tree.dir(std::string("c/") + name);
+    } else if (i % 13 == 0) {
+      ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+    } else if (i % 17 == 0) {
+      ASSERT_EQ(symlink("E0001", path.c_str()), 0);
+    } else {
+      tree.file(std::string("c/") + name, std::string(static_cast<size_t>(i % 97), 'x'));
+      if (i % 7 == 0) {
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+      }
+    }
+    utimbuf stamp{base + i * 61, base + i * 61};
+    if (i % 13 != 0) {
+      ASSERT_EQ(utime(path.c_str(), &stamp), 0);
+    }
+  }
+  pc::HostListing listing(tree.path("c"));
+  ASSERT_EQ(listing.size(), static_cast<size_t>(ENTRIES));
+  std::vector<size_t> all(listing.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  listing.look_at(all);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    pc::HostEntry expected;
+    bool there = pc::stat_host_entry(tree.path("c/" + listing.name(i)), expected);
+    const pc::HostEntry* looked = listing.entry(i);
+    ASSERT_EQ(looked != nullptr, there) << listing.name(i);
+    if (!there) continue;
+    EXPECT_EQ(looked->directory, expected.directory) << listing.name(i);
+    EXPECT_EQ(looked->writable, expected.writable) << listing.name(i);
+    EXPECT_EQ(looked->size, expected.size) << listing.name(i);
+    EXPECT_EQ(looked->mtime, expected.mtime) << listing.name(i);
+  }
+
+  pc::HostListing halves(tree.path("c"));
+  std::vector<size_t> even;
+  for (size_t i = 0; i < halves.size(); i += 2) even.push_back(i);
+  halves.look_at(even);
+  for (size_t i = 1; i < halves.size(); ++i) {
+    std::string path = tree.path("c/" + halves.name(i));
+    if (::unlink(path.c_str()) != 0) {
+      ASSERT_EQ(::rmdir(path.c_str()), 0) << path;
+    }
+  }
+  for (size_t i = 1; i < halves.size(); ++i) {
+    bool was_there = listing.entry(i) != nullptr;
+    EXPECT_EQ(halves.entry(i) != nullptr, i % 2 == 0 && was_there)
+        << halves.name(i) << (i % 2 == 0 ? " was looked at before it went" : " was not looked at");
+  }
 }
 
 std::vector<std::string> found_names(const char* pattern, int attrib) {

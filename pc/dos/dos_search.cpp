@@ -25,10 +25,23 @@ bool attribute_selected(uint8_t found, uint8_t wanted) {
   return (found & SPECIAL & ~wanted) == 0;
 }
 
-DosFound found_from(const HostEntry& entry, std::string name) {
+// Files of one directory often share their time to the second: the last packed time is
+// kept for the next entry of the same search.
+struct StampCache {
+  bool filled = false;
+  std::time_t mtime = 0;
+  DosFileTime stamp;
+};
+
+DosFileTime packed_time(std::time_t mtime, StampCache& cache) {
+  if (!cache.filled || cache.mtime != mtime) cache = {true, mtime, dos_file_time(mtime)};
+  return cache.stamp;
+}
+
+DosFound found_from(const HostEntry& entry, std::string name, StampCache& cache) {
   DosFound found;
   found.attrib = attributes_of(entry.directory, entry.writable, name);
-  DosFileTime stamp = dos_file_time(entry.mtime);
+  DosFileTime stamp = packed_time(entry.mtime, cache);
   found.time = stamp.time;
   found.date = stamp.date;
   found.size = entry.size;
@@ -37,13 +50,13 @@ DosFound found_from(const HostEntry& entry, std::string name) {
 }
 
 void add_dot_entries(HostListing& listing, std::string_view mask, uint8_t attrib,
-                     std::vector<DosFound>& found) {
+                     std::vector<DosFound>& found, StampCache& cache) {
   if ((attrib & dos_attrib::DIRECTORY) == 0) return;
   for (const char* name : {".", ".."}) {
     if (!dos_mask_matches(mask, name)) continue;
     const HostEntry* entry = listing.dot_entry(name);
     if (!entry) continue;
-    found.push_back(found_from(*entry, name));
+    found.push_back(found_from(*entry, name, cache));
     found.back().attrib = dos_attrib::DIRECTORY;
   }
 }
@@ -60,8 +73,11 @@ bool collect_search(HostListing& listing, SearchPlace place, std::string_view ma
                     size_t name_max, std::vector<DosFound>& found) {
   found.clear();
   if (!listing.ok()) return false;
-  if (place == SearchPlace::SubDirectory) add_dot_entries(listing, mask, attrib, found);
-  // Names first, then what readdir told of the kind; only what is left is looked at.
+  StampCache cache;
+  if (place == SearchPlace::SubDirectory) add_dot_entries(listing, mask, attrib, found, cache);
+  // Names first, then what readdir told of the kind; only what is left is looked at, all
+  // of it at once (many entries on a few threads), since each answer carries a stat.
+  std::vector<size_t> wanted;
   for (size_t i = 0; i < listing.size(); ++i) {
     const std::string& name = listing.name(i);
     if (name.size() > name_max || !dos_spellable(name) || !dos_mask_matches(mask, name)) continue;
@@ -69,11 +85,17 @@ bool collect_search(HostListing& listing, SearchPlace place, std::string_view ma
     if (told != HostKind::Any &&
         !attribute_selected(attributes_of(told == HostKind::Directory, true, name), attrib))
       continue;
+    wanted.push_back(i);
+  }
+  listing.look_at(wanted);
+  found.reserve(found.size() + wanted.size());
+  for (size_t i : wanted) {
+    const std::string& name = listing.name(i);
     const HostEntry* entry = listing.entry(i);
     if (!entry ||
         !attribute_selected(attributes_of(entry->directory, entry->writable, name), attrib))
       continue;
-    found.push_back(found_from(*entry, name));
+    found.push_back(found_from(*entry, name, cache));
   }
   return true;
 }

@@ -163,7 +163,7 @@ bool HostDirectory::can_search() const {
   return handle_ && faccessat(dirfd(handle_.get()), ".", X_OK, AT_EACCESS) == 0;
 }
 
-bool HostDirectory::stat(const std::string& name, HostEntry& entry) {
+bool HostDirectory::stat(const std::string& name, HostEntry& entry) const {
   if (!handle_) return false;
   int fd = dirfd(handle_.get());
   struct statx info {};

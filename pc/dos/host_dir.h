@@ -62,8 +62,8 @@ class HostDirectory {
   // Entries can be looked at: this process may search the directory.
   bool can_search() const;
   // What the entry `name` is (links followed); false if it cannot be looked at (a dangling
-  // link). The same answers as stat_host_entry of the joined path.
-  bool stat(const std::string& name, HostEntry& entry);
+  // link). The same answers as stat_host_entry of the joined path. Safe on several threads.
+  bool stat(const std::string& name, HostEntry& entry) const;
 
  private:
   struct Closer {

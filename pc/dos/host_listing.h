@@ -30,6 +30,9 @@ class HostListing {
 
   // What the entry is (links followed), looked at once; null if it cannot be looked at.
   const HostEntry* entry(size_t index);
+  // Looks at the entries `indices` that are not looked at yet, many of them on a few
+  // threads at once; entry() then answers from what was seen.
+  void look_at(const std::vector<size_t>& indices);
   // "." or ".." of this directory, looked at once; null if it cannot be.
   const HostEntry* dot_entry(std::string_view dot);
   // The entry is there and of `kind`: readdir's word where it tells, else a stat.
@@ -44,7 +47,8 @@ class HostListing {
     bool ok = false;
     HostEntry entry;
   };
-  const HostEntry* look(Looked& looked, const std::string& name);
+  // Safe on several threads at once for different entries.
+  const HostEntry* look(Looked& looked, const std::string& name) const;
 
   std::string dir_;
   HostDirectory host_;
