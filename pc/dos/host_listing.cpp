@@ -66,9 +66,10 @@ HostListing::HostListing(const std::string& dir, EntryTest look_ahead) : dir_(di
   }
   // Once helpers work, the last batch is theirs too; a few entries alone wait for a search.
   if (handed_over) hand_over(helpers, batch);
+  // The sort reads only the names, which the helpers leave alone.
+  sort_by_name(order_);
   helpers.finish();
   if (!listed_) return;
-  sort_by_name(order_);
   // Without search rights every stat fails, so readdir's word alone would find more than
   // a stat of the path does.
   searchable_ = host_.can_search();
