@@ -56,7 +56,6 @@ HostListing::HostListing(const std::string& dir, EntryTest look_ahead) : dir_(di
   HostListed entry;
   while (listed_ && host_.next(entry)) {
     items_.push_back({std::move(entry), {}});
-    order_.push_back(&items_.back());
     if (!look_ahead || !look_ahead(items_.back().listed)) continue;
     batch.push_back(&items_.back());
     if (batch.size() == LOOK_BATCH) {
@@ -67,6 +66,8 @@ HostListing::HostListing(const std::string& dir, EntryTest look_ahead) : dir_(di
   // Once helpers work, the last batch is theirs too; a few entries alone wait for a search.
   if (handed_over) hand_over(helpers, batch);
   // The sort reads only the names, which the helpers leave alone.
+  order_.reserve(items_.size());
+  for (Item& item : items_) order_.push_back(&item);
   sort_by_name(order_);
   helpers.finish();
   if (!listed_) return;
