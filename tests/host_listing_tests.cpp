@@ -85,9 +85,8 @@ TEST(HostListingTest, NamesComeInByteOrder) {
   EXPECT_EQ(listed, names);
 }
 
-// Enough entries that they are looked at on several threads, while the directory is read
-// or later: each answer is what a stat of its own path said, and only the entries asked
-// for were looked at then.
+// Enough entries that they are looked at on several threads: each answer is what a stat
+// of its own path says, and only the entries asked for were looked at then.
 TEST(HostListingTest, ManyEntriesLookedAtOnceAnswerAsAStatOfEach) {
   HostTree tree;
   ASSERT_TRUE(tree.ok());
@@ -115,9 +114,11 @@ TEST(HostListingTest, ManyEntriesLookedAtOnceAnswerAsAStatOfEach) {
       ASSERT_EQ(utime(path.c_str(), &stamp), 0);
     }
   }
-  auto every = [](const pc::HostListed&) { return true; };
-  pc::HostListing listing(tree.path("c"), every);
+  pc::HostListing listing(tree.path("c"));
   ASSERT_EQ(listing.size(), static_cast<size_t>(ENTRIES));
+  std::vector<size_t> all(listing.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  listing.look_at(all);
   for (size_t i = 0; i < listing.size(); ++i) {
     pc::HostEntry expected;
     bool there = pc::stat_host_entry(tree.path("c/" + listing.name(i)), expected);
@@ -130,25 +131,20 @@ TEST(HostListingTest, ManyEntriesLookedAtOnceAnswerAsAStatOfEach) {
     EXPECT_EQ(looked->mtime, expected.mtime) << listing.name(i);
   }
 
-  // Entries looked at before they went still answer; the others are looked at now.
-  pc::HostListing even_later(tree.path("c"));
+  pc::HostListing halves(tree.path("c"));
   std::vector<size_t> even;
-  for (size_t i = 0; i < even_later.size(); i += 2) even.push_back(i);
-  even_later.look_at(even);
-  auto odd = [](const pc::HostListed& entry) { return (entry.name.back() - '0') % 2 == 1; };
-  pc::HostListing odd_ahead(tree.path("c"), odd);
-  for (size_t i = 1; i < listing.size(); ++i) {
-    std::string path = tree.path("c/" + listing.name(i));
+  for (size_t i = 0; i < halves.size(); i += 2) even.push_back(i);
+  halves.look_at(even);
+  for (size_t i = 1; i < halves.size(); ++i) {
+    std::string path = tree.path("c/" + halves.name(i));
     if (::unlink(path.c_str()) != 0) {
       ASSERT_EQ(::rmdir(path.c_str()), 0) << path;
     }
   }
-  for (size_t i = 1; i < listing.size(); ++i) {
+  for (size_t i = 1; i < halves.size(); ++i) {
     bool was_there = listing.entry(i) != nullptr;
-    EXPECT_EQ(even_later.entry(i) != nullptr, i % 2 == 0 && was_there)
-        << even_later.name(i) << (i % 2 == 0 ? " looked at before it went" : " not looked at");
-    EXPECT_EQ(odd_ahead.entry(i) != nullptr, i % 2 == 1 && was_there)
-        << odd_ahead.name(i) << (i % 2 == 1 ? " looked at while read" : " not looked at");
+    EXPECT_EQ(halves.entry(i) != nullptr, i % 2 == 0 && was_there)
+        << halves.name(i) << (i % 2 == 0 ? " was looked at before it went" : " was not looked at");
   }
 }
 

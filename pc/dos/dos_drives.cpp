@@ -267,12 +267,12 @@ void DosDrives::keep_listings(bool keep) {
   }
 }
 
-HostListing* DosDrives::kept_listing(const std::string& dir, bool make, EntryTest look_ahead) {
+HostListing* DosDrives::kept_listing(const std::string& dir, bool make) {
   if (keeping_listings_ == 0) return nullptr;
   for (const std::unique_ptr<HostListing>& listing : listings_)
     if (listing->dir() == dir) return listing.get();
   if (!make) return nullptr;
-  auto listing = std::make_unique<HostListing>(dir, look_ahead);
+  auto listing = std::make_unique<HostListing>(dir);
   // A directory that cannot be listed may still be searched for an exact name.
   if (!listing->ok()) return nullptr;
   if (listings_.size() == KEPT_LISTINGS) listings_.erase(listings_.begin());
@@ -373,9 +373,7 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   std::vector<DosFound> entries;
   SearchPlace place = directories.empty() ? SearchPlace::Root : SearchPlace::SubDirectory;
   std::string host = host_directory(drive, directories);
-  HostListing* kept = kept_listing(host, true, [&](const HostListed& entry) {
-    return search_may_deliver(entry, mask, attrib, name_max);
-  });
+  HostListing* kept = kept_listing(host, true);
   bool listed = kept ? collect_search(*kept, place, mask, attrib, name_max, entries)
                      : collect_search(host, place, mask, attrib, name_max, entries);
   if (!listed) return fail(DosError::PathNotFound);

@@ -146,9 +146,8 @@ class DosDrives {
   // where there is one.
   std::optional<std::string> find_name(const std::string& dir, std::string_view name,
                                        HostKind kind);
-  // The kept listing of `dir`, made now (with `look_ahead`) if there is none; null while
-  // none are kept.
-  HostListing* kept_listing(const std::string& dir, bool make, EntryTest look_ahead = {});
+  // The kept listing of `dir`, made now if there is none; null while none are kept.
+  HostListing* kept_listing(const std::string& dir, bool make);
 
   std::array<Drive, DRIVE_COUNT> drives_;
   mutable std::array<std::string, DRIVE_COUNT> real_roots_;

@@ -63,19 +63,9 @@ void add_dot_entries(HostListing& listing, std::string_view mask, uint8_t attrib
 
 }  // namespace
 
-bool search_may_deliver(const HostListed& entry, std::string_view mask, uint8_t attrib,
-                        size_t name_max) {
-  const std::string& name = entry.name;
-  if (name.size() > name_max || !dos_spellable(name) || !dos_mask_matches(mask, name)) return false;
-  return entry.kind == HostKind::Any ||
-         attribute_selected(attributes_of(entry.kind == HostKind::Directory, true, name), attrib);
-}
-
 bool collect_search(const std::string& dir, SearchPlace place, std::string_view mask,
                     uint8_t attrib, size_t name_max, std::vector<DosFound>& found) {
-  HostListing listing(dir, [&](const HostListed& entry) {
-    return search_may_deliver(entry, mask, attrib, name_max);
-  });
+  HostListing listing(dir);
   return collect_search(listing, place, mask, attrib, name_max, found);
 }
 
@@ -88,8 +78,15 @@ bool collect_search(HostListing& listing, SearchPlace place, std::string_view ma
   // Names first, then what readdir told of the kind; only what is left is looked at, all
   // of it at once (many entries on a few threads), since each answer carries a stat.
   std::vector<size_t> wanted;
-  for (size_t i = 0; i < listing.size(); ++i)
-    if (search_may_deliver(listing.listed(i), mask, attrib, name_max)) wanted.push_back(i);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const std::string& name = listing.name(i);
+    if (name.size() > name_max || !dos_spellable(name) || !dos_mask_matches(mask, name)) continue;
+    HostKind told = listing.listed_kind(i);
+    if (told != HostKind::Any &&
+        !attribute_selected(attributes_of(told == HostKind::Directory, true, name), attrib))
+      continue;
+    wanted.push_back(i);
+  }
   listing.look_at(wanted);
   found.reserve(found.size() + wanted.size());
   for (size_t i : wanted) {

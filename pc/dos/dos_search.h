@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos/host_dir.h"
-
 namespace pc {
 
 class HostListing;
@@ -41,11 +39,6 @@ enum class SearchPlace { Root, SubDirectory };
 // are left out. False if `dir` cannot be read.
 bool collect_search(const std::string& dir, SearchPlace place, std::string_view mask,
                     uint8_t attrib, size_t name_max, std::vector<DosFound>& found);
-// The search may deliver the entry: its name fits and matches, and what readdir told of
-// its kind does not leave it out; only a stat of it can say more. A listing made for the
-// search looks at these while it is read.
-bool search_may_deliver(const HostListed& entry, std::string_view mask, uint8_t attrib,
-                        size_t name_max);
 // The same search over a listing that other searches share.
 bool collect_search(HostListing& listing, SearchPlace place, std::string_view mask, uint8_t attrib,
                     size_t name_max, std::vector<DosFound>& found);

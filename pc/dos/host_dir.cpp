@@ -151,27 +151,12 @@ HostDirectory::HostDirectory(const std::string& dir) : handle_(opendir(dir.c_str
 
 bool HostDirectory::list(std::vector<HostListed>& listed) {
   listed.clear();
-  if (!rewind()) return false;
-  HostListed entry;
-  while (next(entry)) listed.push_back(std::move(entry));
-  return true;
-}
-
-bool HostDirectory::rewind() {
   if (!handle_) return false;
   rewinddir(handle_.get());
+  while (dirent* entry = readdir(handle_.get()))
+    if (!is_dot_entry(entry->d_name))
+      listed.push_back({entry->d_name, host_kind_of_dirent(entry->d_type)});
   return true;
-}
-
-bool HostDirectory::next(HostListed& listed) {
-  if (!handle_) return false;
-  while (dirent* entry = readdir(handle_.get())) {
-    if (is_dot_entry(entry->d_name)) continue;
-    listed.name = entry->d_name;
-    listed.kind = host_kind_of_dirent(entry->d_type);
-    return true;
-  }
-  return false;
 }
 
 bool HostDirectory::can_search() const {

@@ -59,10 +59,6 @@ class HostDirectory {
   bool ok() const { return handle_ != nullptr; }
   // The names, unsorted, without "." and ".."; false if the directory cannot be read.
   bool list(std::vector<HostListed>& listed);
-  // The same names one at a time: rewind() starts again (false if the directory cannot
-  // be read), next() gives the next name (false at the end).
-  bool rewind();
-  bool next(HostListed& entry);
   // Entries can be looked at: this process may search the directory.
   bool can_search() const;
   // What the entry `name` is (links followed); false if it cannot be looked at (a dangling

@@ -4,7 +4,6 @@
 // needs more than readdir told. A file made or changed after the listing may show or not,
 // as with any listing; whoever keeps one drops it when that matters.
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,32 +13,9 @@
 
 namespace pc {
 
-class WorkThreads;
-
-// A test of a listed entry borrowed for the length of one call (a lambda of the caller's),
-// or none.
-class EntryTest {
- public:
-  EntryTest() = default;
-  template <typename Test>
-  EntryTest(const Test& test)  // NOLINT: taken where a lambda is passed
-      : test_(&test), call_([](const void* test, const HostListed& entry) {
-          return (*static_cast<const Test*>(test))(entry);
-        }) {}
-  explicit operator bool() const { return call_ != nullptr; }
-  bool operator()(const HostListed& entry) const { return call_(test_, entry); }
-
- private:
-  const void* test_ = nullptr;
-  bool (*call_)(const void*, const HostListed&) = nullptr;
-};
-
 class HostListing {
  public:
-  // With `look_ahead`, the entries it passes (a search will deliver them, so each needs
-  // its stat) are looked at on a few threads while the directory is still being read,
-  // when there are enough of them to pay for a thread (more than a few hundred).
-  explicit HostListing(const std::string& dir, EntryTest look_ahead = {});
+  explicit HostListing(const std::string& dir);
   HostListing(const HostListing&) = delete;
   HostListing& operator=(const HostListing&) = delete;
 
@@ -47,10 +23,10 @@ class HostListing {
   bool ok() const { return listed_; }
   const std::string& dir() const { return dir_; }
   // The names without "." and "..", in byte order.
-  size_t size() const { return order_.size(); }
-  const std::string& name(size_t index) const { return order_[index]->listed.name; }
-  // The name and what readdir told of the entry's kind (Any where only a stat can say).
-  const HostListed& listed(size_t index) const { return order_[index]->listed; }
+  size_t size() const { return names_.size(); }
+  const std::string& name(size_t index) const { return names_[index].name; }
+  // What readdir told of the entry's kind (Any where only a stat can say).
+  HostKind listed_kind(size_t index) const { return names_[index].kind; }
 
   // What the entry is (links followed), looked at once; null if it cannot be looked at.
   const HostEntry* entry(size_t index);
@@ -71,23 +47,15 @@ class HostListing {
     bool ok = false;
     HostEntry entry;
   };
-  struct Item {
-    HostListed listed;
-    Looked looked;
-  };
   // Safe on several threads at once for different entries.
   const HostEntry* look(Looked& looked, const std::string& name) const;
-  // Gives the helpers the batch to look at; the batch is empty after.
-  void hand_over(WorkThreads& helpers, std::vector<Item*>& batch) const;
 
   std::string dir_;
   HostDirectory host_;
   bool listed_ = false;
   bool searchable_ = false;  // entries can be looked at (the directory's x bit)
-  // In the order read: a deque grows without moving what it holds, so helpers look at
-  // entries in place while more are read.
-  std::deque<Item> items_;
-  std::vector<Item*> order_;  // items_ in byte order of their names
+  std::vector<HostListed> names_;
+  std::vector<Looked> looked_;
   Looked dots_[2];
 };
 
