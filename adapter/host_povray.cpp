@@ -16,8 +16,8 @@ bool runnable(const std::string& path) {
          access(path.c_str(), X_OK) == 0;
 }
 
-std::string search(const std::string& name, const std::string& search_path,
-                   const std::string& self) {
+std::string first_on_path(const std::string& name, const std::string& search_path,
+                          const std::string& self) {
   size_t at = 0;
   while (at <= search_path.size()) {
     size_t end = search_path.find(':', at);
@@ -42,8 +42,8 @@ bool same_host_file(const std::string& a, const std::string& b) {
 std::string find_host_povray(const std::string& chosen, const std::string& search_path,
                              const std::string& self) {
   if (!chosen.empty())
-    return chosen.find('/') != std::string::npos ? chosen : search(chosen, search_path, "");
-  return search("povray", search_path, self);
+    return chosen.find('/') != std::string::npos ? chosen : first_on_path(chosen, search_path, "");
+  return first_on_path("povray", search_path, self);
 }
 
 int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
