@@ -110,8 +110,9 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
     std::string id = compositor ? "" : server->window_id("LUMIDESK");
     ASSERT_TRUE(compositor || !id.empty())
         << "no window: " << read_bytes(drive.root() / "batch.err");
+    const auto limit = compositor ? WaylandCompositor::FIRST_FRAME_LIMIT : XServer::LIMIT;
     bool screen_up = false;
-    for (auto deadline = std::chrono::steady_clock::now() + XServer::LIMIT;
+    for (auto deadline = std::chrono::steady_clock::now() + limit;
          !screen_up && std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(50ms))
       screen_up = this->screen_up(id);

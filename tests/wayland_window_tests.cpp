@@ -63,7 +63,7 @@ class WaylandWindowTest : public ::testing::Test {
 TEST_F(WaylandWindowTest, ShowsTheScreenAndAKeyTypedThereEndsTheShell) {
   lmd_test::ChildProcess lmd(shell(""));
   bool screen_up = false;
-  for (auto deadline = Clock::now() + lmd_test::XServer::LIMIT;
+  for (auto deadline = Clock::now() + lmd_test::WaylandCompositor::FIRST_FRAME_LIMIT;
        !screen_up && Clock::now() < deadline && lmd.running(); std::this_thread::sleep_for(50ms))
     screen_up = compositor->shows(TITLE_MAGENTA);
   ASSERT_TRUE(screen_up) << "the shell's screen did not come up: "

@@ -21,6 +21,9 @@ namespace lmd_test {
 class WaylandCompositor {
  public:
   static constexpr const char* SOCKET = "lmd-test-wayland";
+  // A client's first frame, drawn through SDL's renderer on Mesa's software GL, can take a
+  // loaded machine longer than an X window's.
+  static constexpr std::chrono::seconds FIRST_FRAME_LIMIT = 3 * XServer::LIMIT;
 
   // `scratch` holds the runtime directory, weston's log and the X server's files.
   explicit WaylandCompositor(const std::filesystem::path& scratch)
