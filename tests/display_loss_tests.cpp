@@ -160,7 +160,8 @@ const LossCase LOSS_CASES[] = {
     {"TheWaylandCompositorEnding", true,
      [](DisplayLossTest& test, const std::string&) { test.compositor->kill_compositor(); },
      [](const DisplayLossTest&) {
-       return std::string("the connection to the Wayland display was lost");
+       return std::string("the connection to the Wayland display '") + WaylandCompositor::SOCKET +
+              "' was lost";
      }},
 };
 

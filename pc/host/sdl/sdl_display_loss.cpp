@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace pc {
 
@@ -61,6 +62,9 @@ DisplayLossGuard::DisplayLossGuard(SDL_Window* window) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
     wayland_display_ = info.info.wl.display;
+    // The socket SDL connected to: libwayland's own default when the variable is unset.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    display_name = name && *name ? name : "wayland-0";
   }
 }
 
@@ -71,7 +75,7 @@ std::string DisplayLossGuard::lost() const {
     case Loss::Destroyed:
       return "another X client destroyed the window";
     case Loss::Wayland:
-      return "the connection to the Wayland display was lost";
+      return "the connection to the Wayland display '" + display_name + "' was lost";
     case Loss::Nothing:
       break;
   }
