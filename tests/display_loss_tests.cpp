@@ -97,8 +97,8 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
   fs::path ran_povray() const { return drive.root() / "povray-ran.txt"; }
 
   // Whether the shell's title bar shows in its X window; on Wayland, whether the window
-  // presented its first frame (said on standard error): the frame itself reaches weston's
-  // output only most of the time, a fault of the Wayland window still open.
+  // presented its first frame (said on standard error), which needs no screenshot of the
+  // whole compositor's output.
   bool screen_up(const std::string& id) const {
     if (compositor)
       return read_bytes(drive.root() / "batch.err").find("first frame: ") != std::string::npos;

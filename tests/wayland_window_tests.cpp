@@ -61,8 +61,6 @@ class WaylandWindowTest : public ::testing::Test {
 };
 
 TEST_F(WaylandWindowTest, ShowsTheScreenAndAKeyTypedThereEndsTheShell) {
-  GTEST_SKIP() << "about one start in ten leaves the window black on weston (the frames never "
-                  "reach its output, also after a key): a fault of the Wayland window still open";
   lmd_test::ChildProcess lmd(shell(""));
   bool screen_up = false;
   for (auto deadline = Clock::now() + lmd_test::WaylandCompositor::FIRST_FRAME_LIMIT;

@@ -59,9 +59,10 @@ std::unique_ptr<Display> open_sdl_window(int scale, const Speaker& speaker, std:
 }  // namespace pc
 
 #ifdef LMD_LEAK_CHECKS
-// Read by LeakSanitizer at its check. On Wayland the window's decorations lay out their
-// title with Pango, which matches fonts on a thread of its own, where a HostLeakScope
-// cannot reach; fontconfig keeps what it matched until the end.
+// Read by LeakSanitizer at its check. On Wayland libdecor's title bar (when a user turns it
+// on with SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1) lays out its text with Pango, which matches
+// fonts on a thread of its own, where a HostLeakScope cannot reach; fontconfig keeps what it
+// matched until the end.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }

@@ -77,6 +77,10 @@ class SdlLibrary {
     // The click that brings the window to the front also reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
+    // SDL 2.26 with libdecor's client-side title bar left about one window in ten black on
+    // weston (its frames never reached the compositor; none in 40 starts without it): the
+    // window's picture matters more than a title bar where the compositor draws none itself.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     HostLeakScope host;
     // An X server whose queue of new connections is full refuses at once (EAGAIN) and
     // takes the same connection a moment later.
