@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "adapter/output_lines.h"
+
 namespace adapter {
 
 namespace {
@@ -35,13 +37,7 @@ long pixel_count(std::string_view rest) {
 }  // namespace
 
 void PovrayTimesFinder::feed(std::string_view bytes) {
-  for (char c : bytes) {
-    if (c == '\n' || c == '\r') {
-      take_line();
-      continue;
-    }
-    if (line_.size() < LINE_KEPT) line_ += c;
-  }
+  split_output_lines(bytes, line_, LINE_KEPT, [this] { take_line(); });
 }
 
 void PovrayTimesFinder::take_line() {

@@ -5,6 +5,7 @@
 
 #include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
+#include "adapter/output_lines.h"
 #include "pc/dos/dos_session.h"
 
 namespace adapter {
@@ -40,13 +41,7 @@ std::string without_directories(const std::string& line) {
 }  // namespace
 
 void ErrorLineFinder::feed(std::string_view bytes) {
-  for (char c : bytes) {
-    if (c == '\n' || c == '\r') {
-      take_line();
-      continue;
-    }
-    if (line_.size() < LINE_KEPT) line_ += c;
-  }
+  split_output_lines(bytes, line_, LINE_KEPT, [this] { take_line(); });
 }
 
 void ErrorLineFinder::take_line() {
