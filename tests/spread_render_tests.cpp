@@ -98,6 +98,47 @@ TEST_F(SpreadRenderTest, ARelativeTemporaryDirectoryServes) {
   expect_nothing_left();
 }
 
+// A killed render leaves its staging directory in TMPDIR: the next render removes those
+// untouched for six hours, and nothing else of the same look.
+TEST_F(SpreadRenderTest, AStagingDirectoryAKilledRenderLeftIsRemovedByTheNext) {
+  struct Case {
+    const char* name;
+    bool directory;
+    int hours_old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"lmd-spread-aB3dE9", true, 7, true},    // ours, stale
+      {"lmd-spread-Zz09xy", true, 1, false},   // ours, a render may still run in it
+      {"lmd-spread-aB3dE", true, 7, false},    // not mkdtemp's name
+      {"lmd-spread-aB3-E9", true, 7, false},   // not mkdtemp's name
+      {"lmd-spread-qQ7wW7", false, 7, false},  // a file, not a directory
+      {"other-aB3dE9", true, 7, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = tmp() / c.name;
+    if (c.directory) {
+      fs::create_directories(path / "1");
+      std::ofstream(path / "1" / "strip.tga") << "old";
+    } else {
+      std::ofstream(path) << "not a directory";
+    }
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(c.hours_old);
+    fs::last_write_time(path, when);
+  }
+  write_own_scene("OWN.POV");
+  lmd_test::ChildOutcome outcome =
+      render(" +iOWN.POV +oOWN.TGA +w32 +h12 -a +q9 +ft -v -d -c -p +x", ":");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!fs::exists(tmp() / c.name), c.removed);
+    std::error_code ignored;
+    fs::remove_all(tmp() / c.name, ignored);
+  }
+  expect_nothing_left();
+}
+
 // Strips here find the scene through +L, which must keep a directory's blanks.
 TEST_F(SpreadRenderTest, ADirectoryWithBlanksIsFound) {
   work = drive.work() / "my scenes ";

@@ -11,10 +11,6 @@ namespace {
 // third at most). No --retries: a strip that fails goes to another host in the next round.
 constexpr const char* STRIP_TIME_LIMIT = "500%";
 
-// The staging directories a killed render left in a host's home: only ours, by their name,
-// and only those untouched for STALE_MINUTES, so that no render still running loses its own.
-constexpr int STALE_MINUTES = 360;
-
 std::vector<std::string> common_arguments(const Staging& staging, const std::string& log) {
   return {staging.parallel_program, "--will-cite", "--joblog", (staging.here / log).string(),
           // not TMPDIR: it may be relative
@@ -50,7 +46,7 @@ std::vector<std::string> sending_arguments(const Staging& staging, const std::st
   // The sweep runs in the same ssh session as rsync's server, before it.
   const std::string remote_rsync =
       "find . -maxdepth 1 -type d -name 'lmd-spread-" + std::string(6, '?') + "' -mmin +" +
-      std::to_string(STALE_MINUTES) + " -print0 | xargs -0r rm -rf --; rsync";
+      std::to_string(STALE_STAGING_MINUTES) + " -print0 | xargs -0r rm -rf --; rsync";
   const std::vector<std::string> rest{"-j",        "0",
                                       "--timeout", std::to_string(sending_seconds()),
                                       "--results", (staging.here / SENT_DIR / "{#}").string(),

@@ -163,6 +163,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
 
   code = 1;
   TempDirectory staging_directory;
+  if (!staging_directory.path().empty()) remove_stale_staging(staging_directory.base());
   if (staging_directory.path().empty()) {
     say("cannot make a directory for the strips in TMPDIR (" + staging_directory.base().string() +
         "): " + staging_directory.why());

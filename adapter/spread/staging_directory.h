@@ -30,6 +30,14 @@ class TempDirectory {
   std::string why_;
 };
 
+// A killed render leaves its staging directory behind, here and on the hosts. The next
+// render removes only ours, by name (lmd-spread- and six letters or digits), and only those
+// untouched for this long, so that no render still running loses its own.
+constexpr int STALE_STAGING_MINUTES = 360;
+
+// The stale staging directories of this user in `base` (TMPDIR), removed.
+void remove_stale_staging(const std::filesystem::path& base);
+
 // A file every strip reads: `base`/`name`, found by the strips as `name` in their working
 // directory.
 struct StagedFile {
