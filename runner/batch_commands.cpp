@@ -22,7 +22,41 @@ std::string_view unquoted(std::string_view text) {
 
 int drive_of_letter(char letter) { return pc::dos_fold(letter) - 'A'; }
 
+bool ends_name(char c) {
+  return is_blank(c) || std::string_view(".\\/:;,=+\"[]").find(c) != std::string_view::npos;
+}
+
 }  // namespace
+
+// REM's text is never run; the command behind IF's condition is checked when it runs.
+const BatchRunner::Builtin BatchRunner::BUILTINS[] = {
+    {"REM", &BatchRunner::rem_command, Redirection::Unchecked},
+    {"ECHO", &BatchRunner::echo_command, Redirection::Refused},
+    {"GOTO", &BatchRunner::goto_command, Redirection::Refused},
+    {"IF", &BatchRunner::if_command, Redirection::Unchecked},
+    {"SET", &BatchRunner::set_command, Redirection::Refused},
+    {"CD", &BatchRunner::cd_command, Redirection::Refused},
+    {"CHDIR", &BatchRunner::cd_command, Redirection::Refused},
+    {"CALL", &BatchRunner::call_command, Redirection::Refused},
+    {"SHIFT", &BatchRunner::shift_command, Redirection::Refused},
+    {"PATH", &BatchRunner::path_command, Redirection::Refused},
+};
+
+// DOS took the name up to the first character that cannot be part of it, so "echo." and
+// "cd.." and "cd\" are commands with their arguments.
+const BatchRunner::Builtin* BatchRunner::builtin_of(std::string_view command) {
+  for (const Builtin& builtin : BUILTINS) {
+    size_t n = builtin.name.size();
+    if (command.size() < n || !pc::dos_names_equal(command.substr(0, n), builtin.name)) continue;
+    if (command.size() > n && !ends_name(command[n])) continue;
+    return &builtin;
+  }
+  return nullptr;
+}
+
+void BatchRunner::rem_command(std::string_view) {}
+
+void BatchRunner::call_command(std::string_view rest) { execute(rest, true); }
 
 void BatchRunner::drive_line(char letter) {
   int drive = drive_of_letter(letter);
@@ -178,7 +212,7 @@ void BatchRunner::goto_command(std::string_view rest) {
   frames_.back().next = *target;
 }
 
-void BatchRunner::shift_command() {
+void BatchRunner::shift_command(std::string_view) {
   if (!frames_.empty() && !frames_.back().arguments.empty())
     frames_.back().arguments.erase(frames_.back().arguments.begin());
 }

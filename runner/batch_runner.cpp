@@ -1,6 +1,5 @@
 #include "runner/batch_runner.h"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -30,43 +29,6 @@ std::vector<std::string> batch_words(std::string_view text) {
     text.remove_prefix(word.size());
   }
   return words;
-}
-
-// Built-in commands: DOS took the name up to the first character that cannot be part of
-// it, so "echo." and "cd.." and "cd\" are commands with their arguments.
-enum class Builtin { None, Rem, Echo, Goto, If, Set, Cd, Call, Shift, Path };
-
-struct BuiltinName {
-  std::string_view name;
-  Builtin builtin;
-};
-
-constexpr std::array<BuiltinName, 10> BUILTINS{{
-    {"REM", Builtin::Rem},
-    {"ECHO", Builtin::Echo},
-    {"GOTO", Builtin::Goto},
-    {"IF", Builtin::If},
-    {"SET", Builtin::Set},
-    {"CD", Builtin::Cd},
-    {"CHDIR", Builtin::Cd},
-    {"CALL", Builtin::Call},
-    {"SHIFT", Builtin::Shift},
-    {"PATH", Builtin::Path},
-}};
-
-bool ends_name(char c) {
-  return is_blank(c) || std::string_view(".\\/:;,=+\"[]").find(c) != std::string_view::npos;
-}
-
-Builtin builtin_of(std::string_view command, size_t& length) {
-  for (const BuiltinName& entry : BUILTINS) {
-    size_t n = entry.name.size();
-    if (command.size() < n || !pc::dos_names_equal(command.substr(0, n), entry.name)) continue;
-    if (command.size() > n && !ends_name(command[n])) continue;
-    length = n;
-    return entry.builtin;
-  }
-  return Builtin::None;
 }
 
 bool is_drive_line(std::string_view command) {
@@ -173,45 +135,16 @@ void BatchRunner::execute(std::string_view command, bool called) {
     drive_line(command[0]);
     return;
   }
-  size_t length = 0;
-  Builtin builtin = builtin_of(command, length);
-  std::string_view rest = command.substr(length);
-  if (builtin == Builtin::Rem) return;
+  const Builtin* builtin = builtin_of(command);
   // Nothing of a line may run another program or write a file the line does not name.
-  if (builtin != Builtin::If && has_redirection(command)) {
+  if ((!builtin || builtin->redirection == Redirection::Refused) && has_redirection(command)) {
     warn("redirection and pipes are not supported: " + std::string(command));
     return;
   }
-  switch (builtin) {
-    case Builtin::Echo:
-      echo_command(rest);
-      break;
-    case Builtin::Goto:
-      goto_command(rest);
-      break;
-    case Builtin::If:
-      if_command(rest);
-      break;
-    case Builtin::Set:
-      set_command(rest);
-      break;
-    case Builtin::Cd:
-      cd_command(rest);
-      break;
-    case Builtin::Call:
-      execute(rest, true);
-      break;
-    case Builtin::Shift:
-      shift_command();
-      break;
-    case Builtin::Path:
-      path_command(rest);
-      break;
-    case Builtin::Rem:
-    case Builtin::None:
-      run_program(command, called);
-      break;
-  }
+  if (builtin)
+    (this->*builtin->run)(command.substr(builtin->name.size()));
+  else
+    run_program(command, called);
 }
 
 void BatchRunner::run_program(std::string_view command, bool called) {

@@ -56,13 +56,29 @@ class BatchRunner {
   void interrupted();
   void run_batch_line(std::string_view line);
   void execute(std::string_view command, bool called);
+
+  // Whether the runner refuses a line with < > | before the built-in sees it.
+  enum class Redirection { Refused, Unchecked };
+  // A built-in command: its name, the member that runs it with the text behind the name,
+  // and the redirection rule for its line. A new built-in is one row and one member.
+  struct Builtin {
+    std::string_view name;
+    void (BatchRunner::*run)(std::string_view rest);
+    Redirection redirection;
+  };
+  static const Builtin BUILTINS[];
+  // The built-in `command` starts with, or none.
+  static const Builtin* builtin_of(std::string_view command);
+
+  void rem_command(std::string_view rest);
   void echo_command(std::string_view rest);
-  void cd_command(std::string_view rest);
-  void set_command(std::string_view rest);
-  void path_command(std::string_view rest);
-  void if_command(std::string_view rest);
   void goto_command(std::string_view rest);
-  void shift_command();
+  void if_command(std::string_view rest);
+  void set_command(std::string_view rest);
+  void cd_command(std::string_view rest);
+  void call_command(std::string_view rest);
+  void shift_command(std::string_view rest);
+  void path_command(std::string_view rest);
   void drive_line(char letter);
   void run_program(std::string_view command, bool called);
   void start_batch(const std::string& file, std::vector<std::string> arguments, bool called);
