@@ -17,6 +17,7 @@
 #include "adapter/host_povray.h"
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
+#include "adapter/overwrite_guard.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
 #include "adapter/spread/spread_costs.h"
@@ -128,6 +129,9 @@ int render(int argc, char** argv) {
     translation.refusal = "the output name '" + translation.output_name +
                           "' is no place on the DOS drives (above the root, or in a directory "
                           "that is not there)";
+  if (translation.refusal.empty())
+    translation.refusal = overwrite_refusal(
+        translation.output_name, files_the_render_reads(scene_argument(translation.arguments)));
   if (!translation.refusal.empty()) {
     say_and_note(translation.refusal);
     return 1;

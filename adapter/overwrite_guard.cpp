@@ -1,0 +1,87 @@
+#include "adapter/overwrite_guard.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "adapter/spread/scene_files.h"
+
+namespace adapter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool same_in_any_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+fs::path directory_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+bool one_file(const fs::path& a, const fs::path& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// One name for DOS: the same directory, the last part in any case.
+bool one_dos_name(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return same_in_any_case(a.filename().string(), b.filename().string()) &&
+         fs::equivalent(directory_of(a), directory_of(b), error);
+}
+
+// Every entry beside `scene` named as its INI in any case.
+void add_scene_ini(const std::string& scene, std::vector<ReadFile>& files) {
+  const fs::path path(scene);
+  const std::string wanted = path.stem().string() + ".ini";
+  const fs::path directory = directory_of(path);
+  std::error_code error;
+  fs::directory_iterator it(directory, error);
+  for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (same_in_any_case(name, wanted))
+      files.push_back({(path.has_parent_path() ? directory / name : fs::path(name)).string(),
+                       "the scene's INI"});
+  }
+}
+
+}  // namespace
+
+std::vector<ReadFile> files_the_render_reads(const std::string& scene) {
+  std::vector<ReadFile> files;
+  if (scene.empty()) return files;
+  files.push_back({scene, "the scene"});
+  add_scene_ini(scene, files);
+  const std::vector<std::string> named = scene_files(scene);
+  for (size_t i = 1; i < named.size(); ++i) files.push_back({named[i], ""});
+  return files;
+}
+
+std::string overwrite_refusal(const std::string& output, const std::vector<ReadFile>& read) {
+  if (output.empty()) return {};
+  for (const ReadFile& file : read) {
+    if (!one_file(output, file.path) && !one_dos_name(output, file.path)) continue;
+    const std::string what =
+        file.role.empty() ? file.path + ", which the scene reads" : file.role + " " + file.path;
+    return "the output would overwrite " + what + ": type another output name in LUMIDESK";
+  }
+  return {};
+}
+
+std::string scene_argument(const std::vector<std::string>& arguments) {
+  std::string scene;
+  for (const std::string& word : arguments)
+    if (word.size() > 2 && (word[0] == '+' || word[0] == '-') && lower(word[1]) == 'i')
+      scene = word.substr(2);
+  return scene;
+}
+
+}  // namespace adapter
