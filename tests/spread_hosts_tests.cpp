@@ -50,6 +50,13 @@ constexpr const char* RADIOSITY_SCENE = "/usr/share/povray-3.7/scenes/radiosity/
 constexpr const char* IMAGE_MAP =
     "plane { z, 3 pigment { image_map { tga \"MAP.TGA\" } scale 4 translate <-2, 0, 0> } }\n";
 
+// A host with `text` as its program `name`.
+NamespaceHostSetup running(const std::string& name, const std::string& text) {
+  NamespaceHostSetup setup;
+  setup.programs[name] = text;
+  return setup;
+}
+
 class SpreadHostsTest : public lmd_test::SpreadRenderTest {
  protected:
   void make_hosts(const std::vector<NamespaceHostSetup>& setups) {
@@ -86,7 +93,7 @@ class SpreadHostsTest : public lmd_test::SpreadRenderTest {
   // The scene of our own over two hosts, the first with `program` in place of the real one:
   // the second renders every strip and the picture is whole and equal.
   void expect_the_second_host_renders_all(const std::pair<std::string, std::string>& program) {
-    make_hosts({{{program}, ""}, {}});
+    make_hosts({running(program.first, program.second), {}});
     if (IsSkipped()) return;
     write_mapped_scene();
     lmd_test::ChildOutcome outcome =
@@ -144,7 +151,7 @@ TEST_F(SpreadHostsTest, AStripThatComesBackShortIsRenderedElsewhere) {
 
 // A silent host costs the keep-alive's bound, not the render; wait() fails the test past it.
 TEST_F(SpreadHostsTest, AHostWhoseLinkGoesDownCostsABoundedWait) {
-  make_hosts({{{{"povray", LINK_DOWN_WHILE_RENDERING}}, ""}, {}});
+  make_hosts({running("povray", LINK_DOWN_WHILE_RENDERING), {}});
   if (IsSkipped()) return;
   write_mapped_scene();
   std::ofstream(work / "LMD.CFG") << " +iOWN.POV +oOWN.TGA +w96 +h72 -a +q9 +ft -v -d -c -p";
@@ -225,6 +232,51 @@ TEST_F(SpreadHostsTest, ARadiositySceneSpreadHasNoBands) {
                 banded.pixels.begin() + long(size_t(first - 1) * row));
   }
   EXPECT_LE(2 * mean_difference(spread, plain), mean_difference(banded, plain)) << outcome;
+}
+
+// A host has its own files at the paths of this machine's, such as the scene's directory.
+// Strips read only what was sent: a file the scene reads that was not sent (named by a
+// computed string, which no scan sees, or a link that leads out of the directory) never
+// comes from a host's own copy. The render is made here, where the scene has it, with one
+// line saying why.
+TEST_F(SpreadHostsTest, StripsReadOnlyWhatWasSentNeverAHostsOwnFile) {
+  constexpr const char* RED = "#declare Key = rgb <0.9, 0.1, 0.1>;\n";
+  constexpr const char* GREEN = "#declare Key = rgb <0.1, 0.9, 0.1>;\n";
+  NamespaceHostSetup own;
+  own.own_directory = work.string();
+  own.own_files = {{"KEY.INC", GREEN}, {"LINKED.INC", GREEN}};
+  make_hosts({own, {}});
+  if (IsSkipped()) return;
+  fs::create_directories(drive.root() / "elsewhere");
+  std::ofstream(drive.root() / "elsewhere" / "KEY.INC") << RED;
+  std::ofstream(work / "KEY.INC") << RED;
+  fs::create_symlink(drive.root() / "elsewhere" / "KEY.INC", work / "LINKED.INC");
+  struct Case {
+    const char* include;
+    const char* said;  // the one line
+  } cases[] = {
+      {"concat(\"KEY\", \".INC\")", "the spread render failed (POV-Ray failed on "},
+      {"\"LINKED.INC\"", "the scene reads LINKED.INC, which is outside its directory"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(work / "KEYED.POV") << "#version 3.7;\n#include " << c.include
+                                      << "\ncamera { location <0, 0, -3> look_at 0 }\n"
+                                         "light_source { <2, 4, -3> rgb 1 }\n"
+                                         "sphere { 0, 1 pigment { Key } }\n";
+    const adapter::Picture plain = single_render("KEYED.POV", 48, 36);
+    lmd_test::ChildOutcome outcome =
+        render(" +iKEYED.POV +oKEYED.TGA +w48 +h36 -a +q9 +ft -v -d -c -p", host_list());
+    ASSERT_TRUE(outcome.exited(0)) << c.include << ": " << outcome;
+    const size_t said = outcome.error_output.find(c.said);
+    EXPECT_NE(said, std::string::npos) << c.include << ": " << outcome;
+    EXPECT_EQ(outcome.error_output.find("rendered in"), std::string::npos) << outcome;
+    EXPECT_EQ(outcome.error_output.find("POV-Ray failed on", said + 40), std::string::npos)
+        << c.include << ": the failure said more than once: " << outcome;
+    lmd_test::expect_same_pixels(picture(work / "KEYED.TGA"), plain);
+    for (size_t i = 0; i < hosts_->size(); ++i) expect_nothing_on_host(i);
+    fs::remove(work / "KEYED.TGA");
+  }
+  expect_nothing_left();
 }
 
 // What a killed render left on a host goes with the next render there: only the adapter's

@@ -206,23 +206,22 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
       {"a render",
        "+iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +c +p +x",
        nullptr,
-       {"+iCHESS.POV", "+w320", "+h200", "+a0.3", "+q9", "+x", "+ft", "-d", "-p", "-c", "-v",
-        "+L\"/scenes\""},
+       {"+iCHESS.POV", "+w320", "+h200", "+a0.3", "+q9", "+x", "+ft", "-d", "-p", "-c", "-v"},
        PictureFormat::tga},
       {"dump written as PPM",
        "+iS.POV +oS.DMP +w16 +h8 -a +fp +v -d",
        nullptr,
-       {"+iS.POV", "+w16", "+h8", "-a", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
+       {"+iS.POV", "+w16", "+h8", "-a", "+ft", "-d", "-p", "-c", "-v"},
        PictureFormat::ppm},
       {"a later size wins",
        "+iS.POV +oS.TGA +w16 +h8 +w32 +h4 +ft +ua",
        nullptr,
-       {"+iS.POV", "+w32", "+h4", "+ua", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
+       {"+iS.POV", "+w32", "+h4", "+ua", "+ft", "-d", "-p", "-c", "-v"},
        PictureFormat::tga},
       {"threads, which are no width",
        "+iS.POV +oS.TGA +w16 +h8 +WT2 +ft",
        nullptr,
-       {"+iS.POV", "+w16", "+h8", "+WT2", "+ft", "-d", "-p", "-c", "-v", "+L\"/scenes\""},
+       {"+iS.POV", "+w16", "+h8", "+WT2", "+ft", "-d", "-p", "-c", "-v"},
        PictureFormat::tga},
       {"a preview", "+iS.POV +oS.TGA +w16 +h8 -a +q2 -f -v +d", "nothing", {}, PictureFormat::tga},
       {"PNG", "+iS.POV +oS.PNG +w16 +h8 +fn", "TGA", {}, PictureFormat::tga},
@@ -231,6 +230,11 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
       {"a part already", "+iS.POV +oS.TGA +w16 +h8 +ft +sr2", "part", {}, PictureFormat::tga},
       {"an animation", "+iS.POV +oS.TGA +w16 +h8 +ft +kff4", "animation", {}, PictureFormat::tga},
       {"an INI file", "+iS.POV +oS.TGA +w16 +h8 +ft MORE.INI", "switch", {}, PictureFormat::tga},
+      {"a library path of this machine",
+       "+iS.POV +oS.TGA +w16 +h8 +ft +L/home/me/inc",
+       "library",
+       {},
+       PictureFormat::tga},
       {"no size", "+iS.POV +oS.TGA +ft", "size", {}, PictureFormat::tga},
       {"a size that is no number", "+iS.POV +oS.TGA +w1x +h8 +ft", "width", {}, PictureFormat::tga},
       {"a scene elsewhere",
@@ -495,9 +499,14 @@ TEST(SceneFilesTest, TheSceneAndTheFilesItNamesHereOrBelow) {
   fs::create_directory_symlink("..", drive.work() / "up");
   fs::create_symlink(drive.root() / "OUTSIDE.INC", drive.work() / "LINKED.INC");
   InDirectory here(drive.work());
-  EXPECT_EQ(scene_files("SCENE.POV"),
+  const SceneFiles files = scene_files("SCENE.POV");
+  EXPECT_EQ(files.sent,
             (std::vector<std::string>{"SCENE.POV", "PARTS.INC", "inc/wood.png", "inc/more.inc"}));
-  EXPECT_EQ(scene_files("MISSING.POV"), std::vector<std::string>{"MISSING.POV"});
+  // Files here a host would read as its own: the render is not spread.
+  EXPECT_EQ(files.outside, (std::vector<std::string>{"../OUTSIDE.INC", "/etc/hostname",
+                                                     "up/OUTSIDE.INC", "LINKED.INC"}));
+  EXPECT_EQ(scene_files("MISSING.POV").sent, std::vector<std::string>{"MISSING.POV"});
+  EXPECT_TRUE(scene_files("MISSING.POV").outside.empty());
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(SpreadRenderTest, AStagingDirectoryAKilledRenderLeftIsRemovedByTheNext) {
   expect_nothing_left();
 }
 
-// Strips here find the scene through +L, which must keep a directory's blanks.
+// Strips here work in a job directory of links to the scene's files, wherever they are.
 TEST_F(SpreadRenderTest, ADirectoryWithBlanksIsFound) {
   work = drive.work() / "my scenes ";
   fs::create_directories(work);
@@ -160,7 +160,6 @@ TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
     bool povray_fails;
   };
   const Case cases[] = {
-      {"POV-Ray fails here", ":", "on local", true},
       {"the only host does not answer",
        "1/root@127.0.0.1:" + std::to_string(lmd_test::free_loopback_port()),
        "on root@127.0.0.1:", false},
@@ -190,6 +189,33 @@ TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
     for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))
       EXPECT_EQ(entry.path().filename().string().find("BROKEN.TGA"), std::string::npos)
           << entry.path() << ": a half-made picture";
+    expect_nothing_left();
+  }
+}
+
+// A strip POV-Ray fails on every host: rendered here instead, with one line giving POV-Ray's
+// first error once for all strips, and then as a plain render ends (here POV-Ray fails too,
+// and says why in its own words).
+TEST_F(SpreadRenderTest, AStripPovRayFailsEverywhereIsRenderedHere) {
+  std::ofstream(drive.work() / "BROKEN.POV") << "sphere { 0, 1 pigment { colour Nowhere } }\n";
+  const std::string options = " +iBROKEN.POV +oBROKEN.TGA +w32 +h24 -a +q9 +ft -v -d +b30 +c -p";
+  spread_setting = "never";
+  const lmd_test::ChildOutcome plain = render(options, ":");
+  ASSERT_FALSE(plain.exited(0)) << plain;
+  spread_setting = "always";
+  for (const std::string hosts : {":", "2/:"}) {
+    lmd_test::ChildOutcome outcome = render(options, hosts);
+    EXPECT_EQ(outcome.status, plain.status) << outcome;
+    const std::string said = "povray adapter: the spread render failed (POV-Ray failed on local: ";
+    const size_t at = outcome.error_output.find(said);
+    ASSERT_NE(at, std::string::npos) << outcome;
+    const std::string line =
+        outcome.error_output.substr(at, outcome.error_output.find('\n', at) - at);
+    EXPECT_NE(line.find("Parse Error"), std::string::npos) << line;
+    EXPECT_EQ(outcome.error_output.find("POV-Ray failed on", at + said.size()), std::string::npos)
+        << outcome;
+    EXPECT_EQ(outcome.error_output.find("could not be rendered"), std::string::npos) << outcome;
+    EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA")) << outcome;
     expect_nothing_left();
   }
 }
@@ -308,8 +334,8 @@ TEST_F(SpreadRenderTest, BadHostsAndAnUnusableTemporaryDirectoryAreSaidInOneLine
       << outcome;
 }
 
-// Names POV-Ray 3.7 cannot take on its command line: a scene so named renders spread, its
-// include found; in a directory so named it renders here, with a line saying why.
+// Names POV-Ray 3.7 cannot take on its command line: a scene so named, or one in a directory
+// so named, renders spread, its include found.
 TEST_F(SpreadRenderTest, NamesPovRayCannotTakeRenderToo) {
   write_own_scene("PLAIN.POV");
   const adapter::Picture single = single_render("PLAIN.POV", 48, 36);
@@ -333,7 +359,7 @@ TEST_F(SpreadRenderTest, NamesPovRayCannotTakeRenderToo) {
     lmd_test::ChildOutcome outcome =
         render(" +iPLAIN.POV +oOUT.TGA +w48 +h36 -a +q9 +ft -v -d -c -p", ":");
     ASSERT_TRUE(outcome.exited(0)) << mark << ": " << outcome;
-    EXPECT_NE(outcome.error_output.find("cannot take the directory"), std::string::npos)
+    EXPECT_NE(outcome.error_output.find("rendered in 2 strips"), std::string::npos)
         << mark << ": " << outcome;
     expect_same_pixels(picture(work / "OUT.TGA"), single);
   }
@@ -459,7 +485,7 @@ TEST_F(SpreadRenderTest, JobsAreNotRunByTheLoginsOwnShell) {
 
 // A scene's own copy of a standard include wins over POV-Ray's, on every host as in a plain
 // render: the strips work where the scene's files are, which POV-Ray searches before its
-// library paths (+L comes after them).
+// library paths.
 TEST_F(SpreadOverSshTest, ASceneOwnCopyOfAStandardIncludeWinsEverywhere) {
   write_own_scene("OWN.POV");
   const adapter::Picture standard = single_render("OWN.POV", 48, 36);

@@ -21,18 +21,21 @@ bool scanned(const fs::path& path) {
   return extension == ".pov" || extension == ".inc" || extension == ".mcr";
 }
 
-// A name in the working directory or below it; never one that leaves it, by its own
-// words or through a symbolic link on the way (rsync sends what such a link leads to).
-bool local_name(const std::string& name, const fs::path& here) {
-  if (name.empty() || name[0] == '/') return false;
-  for (const fs::path& part : fs::path(name))
-    if (part == "..") return false;
+enum class Place { none, inside, outside };
+
+// Where the file `name` is: in the working directory or below it, or outside it by its own
+// words or through a symbolic link on the way (rsync would send what such a link leads to);
+// none when it is no file here.
+Place place_of(const std::string& name, const fs::path& here) {
   std::error_code error;
-  if (!fs::is_regular_file(name, error)) return false;
+  if (name.empty() || !fs::is_regular_file(name, error)) return Place::none;
+  if (name[0] == '/') return Place::outside;
+  for (const fs::path& part : fs::path(name))
+    if (part == "..") return Place::outside;
   const fs::path real = fs::canonical(name, error);
-  if (error || here.empty()) return false;
+  if (error || here.empty()) return Place::outside;
   const fs::path inside = real.lexically_relative(here);
-  return !inside.empty() && *inside.begin() != "..";
+  return !inside.empty() && *inside.begin() != ".." ? Place::inside : Place::outside;
 }
 
 std::vector<std::string> quoted_strings(const std::string& path) {
@@ -53,16 +56,21 @@ std::vector<std::string> quoted_strings(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> scene_files(const std::string& scene) {
-  std::vector<std::string> files{scene};
+SceneFiles scene_files(const std::string& scene) {
+  SceneFiles files{{scene}, {}};
+  std::vector<std::string>& sent = files.sent;
   std::error_code error;
   const fs::path here = fs::canonical(".", error);
-  for (size_t next = 0; next < files.size(); ++next) {
-    if (!scanned(files[next])) continue;
-    for (std::string& name : quoted_strings(files[next])) {
+  for (size_t next = 0; next < sent.size(); ++next) {
+    if (!scanned(sent[next])) continue;
+    for (std::string& name : quoted_strings(sent[next])) {
       std::string normal = fs::path(name).lexically_normal().string();
-      if (local_name(normal, here) && std::find(files.begin(), files.end(), normal) == files.end())
-        files.push_back(normal);
+      const Place place = place_of(normal, here);
+      if (place == Place::inside && std::find(sent.begin(), sent.end(), normal) == sent.end())
+        sent.push_back(normal);
+      else if (place == Place::outside &&
+               std::find(files.outside.begin(), files.outside.end(), name) == files.outside.end())
+        files.outside.push_back(name);
     }
   }
   return files;

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <string_view>
 
-#include "adapter/render_links.h"
-
 namespace adapter {
 
 namespace {
@@ -75,6 +73,11 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
           continue;
         }
         break;
+      case 'l':
+        // A host would read its own files at that path, not this machine's.
+        return refused(word +
+                       " names a library directory of this machine, which the hosts "
+                       "would read as their own");
       case 'o':
       case 'c':
       case 'v':
@@ -96,18 +99,11 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
     return refused(
         "the scene's name or directory holds {, } or a line break, which GNU parallel "
         "would not pass as they are");
-  // POV-Ray reads ; ' and " in a switch as the start of a comment or a quoted string, and
-  // fails on # = [ and bytes above 127 even quoted; blanks it takes in quotes.
-  for (char c : directory)
-    if (c != ' ' && !povray_takes_name(std::string_view(&c, 1)))
-      return refused("POV-Ray cannot take the directory " + directory + " in +L");
 
   std::vector<std::string> head{"+i" + plan.scene, "+w" + std::to_string(plan.width),
                                 "+h" + std::to_string(plan.height)};
   plan.strip_arguments.insert(plan.strip_arguments.begin(), head.begin(), head.end());
   for (const char* word : {"+ft", "-d", "-p", "-c", "-v"}) plan.strip_arguments.push_back(word);
-  // Quoted: POV-Ray ends a switch's value at a blank and trims one at its end.
-  plan.strip_arguments.push_back("+L\"" + directory + "\"");
   if (display || pause)
     plan.notes.push_back(
         "the strips of a spread render are rendered without display or pause "
@@ -115,10 +111,9 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   return plan;
 }
 
-void rename_scene(SpreadPlan& plan, const std::string& plain, const std::string& library) {
+void rename_scene(SpreadPlan& plan, const std::string& plain) {
   for (std::string& word : plan.strip_arguments)
     if (word == "+i" + plan.scene) word = "+i" + plain;
-  plan.strip_arguments.push_back("+L\"" + library + "\"");
 }
 
 }  // namespace adapter

@@ -28,11 +28,12 @@ struct SpreadPlan {
 // replacement strings, {} or {#}) or a line break (its job table is one job a line).
 bool passes_through_parallel(const std::string& name);
 
-// `directory` is the working directory, where the scene is; strips rendered on this host
-// find it and its files through +L there.
+// `directory` is the working directory, where the scene is. Strips read only what is sent
+// to their job directory, which they work in, and POV-Ray's own library: no library path of
+// this machine (+L), which a host would read as its own.
 SpreadPlan plan_spread(const Translation& translation, const std::string& directory);
 
-// Strips read the scene as `plain`, found here in `library` (+L) as well.
-void rename_scene(SpreadPlan& plan, const std::string& plain, const std::string& library);
+// Strips read the scene as `plain`, a copy in their job directory.
+void rename_scene(SpreadPlan& plan, const std::string& plain);
 
 }  // namespace adapter

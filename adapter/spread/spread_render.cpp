@@ -48,12 +48,13 @@ bool write_output(const std::string& name, const std::string& bytes, std::string
 
 // The radiosity pass over the whole picture, here with every core; true when its samples
 // were saved.
+// It runs in the job directory, as the strips do, reading only what they read.
 bool shared_radiosity_pass(const Staging& staging, const SpreadPlan& plan, StatusFilter& filter) {
   const ChildCommand command{"povray", radiosity_pass_arguments(plan.strip_arguments), "povray",
-                             staging.here.string()};
+                             staging.jobs_here().string()};
   const int status = run_with_status(command, filter);
   std::error_code missing;
-  return status == 0 && fs::exists(staging.here / RADIOSITY_FILE, missing);
+  return status == 0 && fs::exists(staging.jobs_here() / RADIOSITY_FILE, missing);
 }
 
 // True, with the line and the exit code, when a Ctrl-C or a signal stopped the render.
@@ -131,13 +132,17 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
         spread_case(translation.arguments, directory, plan.width, plan.height, host_list),
         environment("LMD_SPREAD"), setting_note);
   if (!setting_note.empty()) say(setting_note);
-  std::vector<std::string> files;
-  if (plan.refusal.empty()) files = scene_files(plan.scene);
+  SceneFiles scene;
+  if (plan.refusal.empty()) scene = scene_files(plan.scene);
+  const std::vector<std::string>& files = scene.sent;
   for (const std::string& file : files)
     if (!passes_through_parallel(file))
       plan.refusal = "the scene's file " + file +
                      " holds {, } or a line break, which GNU "
                      "parallel would not send as it is";
+  if (plan.refusal.empty() && !scene.outside.empty())
+    plan.refusal = "the scene reads " + scene.outside.front() +
+                   ", which is outside its directory and not sent: a host would read its own";
   if (!plan.refusal.empty()) {
     if (!plan.silent) say("not spread over LMD_RENDER_HOSTS: " + plan.refusal + "; rendering here");
     return false;
@@ -193,18 +198,18 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
 
   std::vector<StagedFile> staged;
   for (const std::string& file : files) staged.push_back({directory, file});
-  // A scene name POV-Ray cannot take travels as a copy under a plain name, found here
-  // through +L in the staging directory; the files it includes keep their names.
+  // A scene name POV-Ray cannot take travels as a copy under a plain name; the files it
+  // includes keep their names.
   if (!povray_takes_name(plan.scene)) {
     const std::string plain = "lmd-scene.pov";
     std::error_code error;
     fs::copy_file(plan.scene, staging.here / plain, error);
-    if (error || !povray_takes_name(staging.here.string())) {
-      say("cannot give POV-Ray the scene " + plan.scene + " under a name it takes" +
-          (error ? ": " + error.message() : ""));
+    if (error) {
+      say("cannot give POV-Ray the scene " + plan.scene +
+          " under a name it takes: " + error.message());
       return true;
     }
-    rename_scene(plan, plain, staging.here.string());
+    rename_scene(plan, plain);
     staged.front() = {staging.here.string(), plain};
   }
 
@@ -213,6 +218,10 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
       (hosts.size() == 1 ? " host" : " hosts"));
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
+  if (!link_staged_files(staging, staged)) {
+    say("cannot link the scene's files into " + staging.jobs_here().string());
+    return true;
+  }
   if (scene_uses_radiosity(files)) {
     say("radiosity: one pass here over the whole picture, its samples shared by every strip");
     const bool saved = shared_radiosity_pass(staging, plan, filter);
@@ -220,15 +229,12 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     if (saved) {
       for (const std::string& word : radiosity_strip_arguments())
         plan.strip_arguments.push_back(word);
-      staged.push_back({staging.here.string(), RADIOSITY_FILE});
+      // Written in the job directory already: sent, not linked.
+      staged.push_back({staging.jobs_here().string(), RADIOSITY_FILE});
     } else {
       say("the radiosity pass failed: each strip does its own, which can show bands at the "
           "strip edges");
     }
-  }
-  if (!link_staged_files(staging, staged)) {
-    say("cannot link the scene's files into " + staging.jobs_here().string());
-    return true;
   }
   SpreadProgress progress(filter, strips.size(), hosts);
   StripRounds rounds(staging, plan, strips, hosts, progress, filter);
@@ -243,6 +249,12 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   if (stopped_by_user(interrupt || rounds.interrupt(), signal ? signal : rounds.signal(), code))
     return true;
   if (!ran) return true;
+  // A strip POV-Ray failed, on every host that tried it: a file the scene reads and the
+  // strips were not sent, say. Here the scene has all it reads.
+  if (!rounds.complete() && !rounds.povray_failure().empty()) {
+    say("the spread render failed (" + rounds.povray_failure() + "); rendering here");
+    return false;
+  }
   if (!rounds.complete()) {
     rounds.say_what_is_missing();
     say("no picture was written: " + plan.output_name + " needs every strip");
@@ -255,6 +267,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     say(write_error);
     return true;
   }
+  rounds.say_povray_errors();
   say("rendered in " + std::to_string(strips.size()) + " strips: " + progress.summary());
   record_spread_render(translation.arguments, directory, host_list, strips.size(),
                        (monotonic_ms() - started_ms) / 1000.0,

@@ -125,27 +125,36 @@ bool StripRounds::take_round(const std::string& round_dir, const std::vector<siz
     }
     outcomes_[index].failure = "on " + hosts_.label(host) + " (" + why_failed(*last, error) + ")";
     if (host < hosts_.size() && !hosts_.failed(host)) changed = true;
-    if (last->exit_value == SSH_FAILED && host < hosts_.size() && hosts_.remote(host))
+    if (last->exit_value == SSH_FAILED && host < hosts_.size() && hosts_.remote(host)) {
       hosts_.lose(host, what_ssh_said(errors));
-    else {
-      if (host < hosts_.size()) hosts_.fail(host);
-      if (last->exit_value > 0) show_povray_error(host, errors);
+      continue;
     }
+    if (host < hosts_.size()) hosts_.fail(host);
+    ErrorLineFinder finder;
+    if (last->exit_value > 0) finder.feed(errors);
+    note_failure(host, finder.first_error(), strips_[index], *last, error);
   }
   return changed;
 }
 
-// POV-Ray's first error line of a strip that failed, each line once: every strip of a scene
-// that does not parse says the same, under a banner and settings of its own.
-void StripRounds::show_povray_error(size_t host, const std::string& errors) {
-  ErrorLineFinder finder;
-  finder.feed(errors);
-  const std::string error = finder.first_error();
-  if (error.empty() ||
-      std::find(shown_errors_.begin(), shown_errors_.end(), error) != shown_errors_.end())
+// Every strip of a scene that does not parse says the same error, under a banner and
+// settings of its own: each error line is kept once.
+void StripRounds::note_failure(size_t host, const std::string& povray_error, const Strip& strip,
+                               const JobRecord& record, const std::string& error) {
+  if (povray_error.empty()) {
+    if (failure_.empty())
+      failure_ = "the strip of " + rows_text(strip) + " on " + hosts_.label(host) + ": " +
+                 why_failed(record, error);
     return;
-  shown_errors_.push_back(error);
-  say("POV-Ray failed on " + hosts_.label(host) + ": " + error);
+  }
+  const std::string line = "POV-Ray failed on " + hosts_.label(host) + ": " + povray_error;
+  if (std::find(povray_errors_.begin(), povray_errors_.end(), line) != povray_errors_.end()) return;
+  povray_errors_.push_back(line);
+  if (povray_errors_.size() == 1) failure_ = line;
+}
+
+void StripRounds::say_povray_errors() const {
+  for (const std::string& line : povray_errors_) say(line);
 }
 
 }  // namespace adapter

@@ -3,13 +3,14 @@
 // missing to the hosts that have not failed, one GNU parallel run; a strip is done when its
 // rows are here, whole. A host whose job failed, or whose strip did not come back whole,
 // gets no more strips (one ssh could not reach is said once); of a job's standard error only
-// POV-Ray's first error line is shown, when it failed. Ends when every strip is done, no host
+// POV-Ray's first error line is kept, when it failed. Ends when every strip is done, no host
 // is left, or a signal came.
 #include <string>
 #include <vector>
 
 #include "adapter/povray_times.h"
 #include "adapter/spread/host_table.h"
+#include "adapter/spread/job_log.h"
 #include "adapter/spread/spread_options.h"
 #include "adapter/spread/spread_progress.h"
 #include "adapter/spread/staging_directory.h"
@@ -36,6 +37,11 @@ class StripRounds {
   // What the statistics of every strip's job, rendered again or not, say they cost.
   const PovrayTimes& times() const { return times_.times(); }
   void say_what_is_missing() const;
+  // The first failure of a host that answered (POV-Ray's error line, or why the strip did
+  // not come back): empty when every failure was ssh's.
+  const std::string& povray_failure() const { return failure_; }
+  // POV-Ray's error lines of the hosts it failed on, each once, naming the host.
+  void say_povray_errors() const;
 
  private:
   struct Outcome {
@@ -44,7 +50,8 @@ class StripRounds {
   };
 
   bool take_round(const std::string& round_dir, const std::vector<size_t>& pending);
-  void show_povray_error(size_t host, const std::string& errors);
+  void note_failure(size_t host, const std::string& povray_error, const Strip& strip,
+                    const JobRecord& record, const std::string& error);
 
   const Staging& staging_;
   const SpreadPlan& plan_;
@@ -54,7 +61,8 @@ class StripRounds {
   SpreadProgress& progress_;
   StatusFilter& filter_;
   StripAssembly assembly_;
-  std::vector<std::string> shown_errors_;
+  std::vector<std::string> povray_errors_;
+  std::string failure_;
   PovrayTimesFinder times_;
   bool interrupt_ = false;
   int signal_ = 0;

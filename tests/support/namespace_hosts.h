@@ -4,7 +4,9 @@
 // with its own sshd and its own home (a tmpfs over /root in sshd's mount namespace, so a
 // host sees only what was sent to it), optionally pinned to cores. Programs given for a host
 // go into its /usr/local/bin (a tmpfs too), which comes first on its sessions' PATH: a test
-// makes a host fail at a chosen moment with them. Everything is removed with the object.
+// makes a host fail at a chosen moment with them. A host may also have its own directory in
+// place of one of this machine (a bind mount seen by its sshd alone), as a real host has its
+// own files at the paths of ours. Everything is removed with the object.
 // Where namespaces cannot be made (no root, no `ip`, a container without the rights),
 // why_not() says so and the test skips.
 #include <signal.h>
@@ -30,6 +32,9 @@ namespace lmd_test {
 struct NamespaceHostSetup {
   std::map<std::string, std::string> programs;  // name in /usr/local/bin -> script text
   std::string cores;                            // taskset's list ("0-4"); empty: any
+  // A directory of this machine, seen by the host as its own one holding these files.
+  std::string own_directory;
+  std::map<std::string, std::string> own_files;  // name -> content
 };
 
 class NamespaceHosts {
@@ -155,13 +160,20 @@ class NamespaceHosts {
       std::ofstream(programs / name) << text;
       std::filesystem::permissions(programs / name, std::filesystem::perms::owner_all);
     }
-    // ip netns exec gives the command a mount namespace of its own: the tmpfs mounts are
-    // seen by this sshd and its sessions only.
+    std::string own_mount;
+    if (!setup.own_directory.empty()) {
+      const std::filesystem::path own = dir_.root() / ("own" + std::to_string(i));
+      std::filesystem::create_directories(own);
+      for (const auto& [name, text] : setup.own_files) std::ofstream(own / name) << text;
+      own_mount = "mount --bind '" + own.string() + "' '" + setup.own_directory + "' && ";
+    }
+    // ip netns exec gives the command a mount namespace of its own: the mounts are seen by
+    // this sshd and its sessions only.
     const std::string start =
         "mount -t tmpfs -o mode=0700 lmdhome /root && mount -t tmpfs lmdbin /usr/local/bin && "
         "cp -p '" +
-        programs.string() + "'/. /usr/local/bin/ -r && exec /usr/sbin/sshd -D -e -f '" +
-        (dir_.root() / "sshd_config").string() + "'";
+        programs.string() + "'/. /usr/local/bin/ -r && " + own_mount +
+        "exec /usr/sbin/sshd -D -e -f '" + (dir_.root() / "sshd_config").string() + "'";
     ChildOptions options;
     options.argv = {"/usr/sbin/ip", "netns", "exec", ns};
     if (!setup.cores.empty())
