@@ -60,7 +60,7 @@ std::vector<ReadFile> files_the_render_reads(const std::string& scene) {
   if (scene.empty()) return files;
   files.push_back({scene, "the scene"});
   add_scene_ini(scene, files);
-  const std::vector<std::string> named = scene_files(scene);
+  const std::vector<std::string> named = scene_files(scene).sent;
   for (size_t i = 1; i < named.size(); ++i) files.push_back({named[i], ""});
   return files;
 }
