@@ -1,6 +1,6 @@
-// The directory table: what a scan lists and in which order, the cap of 500 entries, names
-// that could not be chosen whole, the sort on its own, and the changes of directory that
-// reload the scene list.
+// The directory table: what a scan lists and in which order, names that could not be
+// chosen whole, the sort on its own, and the changes of directory that reload the scene
+// list (tests/slow/directory_table_crowded_tests.cpp has the cap of 500 entries).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,40 +15,16 @@
 #include "shell/platform/dos.h"
 #include "shell/widgets/list_box.h"
 #include "shell/widgets/text_field.h"
+#include "tests/support/directory_table_fixture.h"
 #include "tests/support/screen_region.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Entries = std::vector<std::string>;
-
-Entries table() { return Entries(lmd::dir_entries, lmd::dir_entries + lmd::dir_count); }
-
-class DirectoryTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(shell.host("c"));
-    ASSERT_EQ(lmd::getdisk(), 2);
-  }
-  void TearDown() override {
-    lmd::scene_list = nullptr;
-    lmd::clear_entries();
-  }
-  fs::path c(const std::string& relative = "") const { return shell.host("c") / relative; }
-  void enter(const char* dos_path) { ASSERT_EQ(lmd::chdir(dos_path), 0) << dos_path; }
-  // The path display as a fresh row with `text` would draw it.
-  void expect_path_shown(const char* text) {
-    const lmd_test::Region row{280, 45, 455, 60};
-    std::vector<uint8_t> shown = lmd_test::pixels_of(shell.vga(), row);
-    lmd::ListRow reference(nullptr, 280, 45, 455, 60, 8, 0);
-    reference.show_text(text);
-    EXPECT_EQ(shown, lmd_test::pixels_of(shell.vga(), row)) << "path display should show " << text;
-    EXPECT_GT(lmd_test::count_in(shell.vga(), row, 0), 0) << "the text is drawn in black";
-  }
-
-  lmd_test::ShellMachine shell{lmd_test::machine_setup({{'C', "c"}})};
-};
+using lmd_test::DirectoryTableTest;
+using lmd_test::Entries;
+using lmd_test::table;
 
 TEST_F(DirectoryTableTest, SubDirectoriesSortAmongScenesByByteOrder) {
   fs::create_directories(c("SUB/OLD"));
@@ -98,57 +74,6 @@ TEST_F(DirectoryTableTest, ARescanReplacesTheWholeTable) {
   enter("\\TWO");
   lmd::scan_directory(lmd::SCENE_MASK);
   EXPECT_EQ(table(), (Entries{"SECOND.POV", "\\.", "\\.."}));
-}
-
-// A crowded directory keeps every sub-directory, so it can still be left and entered,
-// and as many scenes as fit.
-TEST_F(DirectoryTableTest, AtMostFiveHundredEntriesSubDirectoriesFirst) {
-  struct Case {
-    int files, scenes, directories;
-    int listed_directories, listed_scenes;
-  };
-  const Case cases[] = {
-      {20000, 1000, 20, 22, 478},
-      {0, 600, 0, 2, 498},
-      {0, 10, 600, 500, 0},
-  };
-  for (const Case& k : cases) {
-    fs::remove_all(c("BIG"));
-    fs::create_directories(c("BIG"));
-    char name[32];
-    for (int i = 0; i < k.files; ++i) {
-      bool scene = i < k.scenes;
-      std::snprintf(name, sizeof name, scene ? "S%05d.POV" : "F%05d.TXT", i);
-      lmd_test::make_file(c("BIG") / name);
-    }
-    for (int i = k.files; i < k.scenes; ++i) {
-      std::snprintf(name, sizeof name, "S%05d.POV", i);
-      lmd_test::make_file(c("BIG") / name);
-    }
-    for (int i = 0; i < k.directories; ++i) {
-      std::snprintf(name, sizeof name, "D%04d", i);
-      fs::create_directory(c("BIG") / name);
-    }
-    enter("\\BIG");
-    lmd::scan_directory(lmd::SCENE_MASK);
-    ASSERT_EQ(lmd::dir_count, k.listed_directories + k.listed_scenes) << k.files << " files";
-    Entries entries = table();
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
-    int directories = 0, scenes = 0;
-    for (const std::string& entry : entries) {
-      if (entry[0] == '\\')
-        ++directories;
-      else if (entry.ends_with(".POV"))
-        ++scenes;
-      else
-        ADD_FAILURE() << "not a scene: " << entry;
-    }
-    EXPECT_EQ(directories, k.listed_directories) << k.directories << " directories";
-    EXPECT_EQ(scenes, k.listed_scenes) << k.scenes << " scenes";
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "\\.."), entries.end())
-        << k.directories << " directories: the way out is kept";
-    enter("\\");
-  }
 }
 
 TEST_F(DirectoryTableTest, NamesThatCouldNotBeChosenWholeAreNotListed) {

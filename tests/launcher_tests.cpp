@@ -1,7 +1,6 @@
 // The lumidesk command as installed by `cmake --install` into a prefix of the test's own:
 // its options; the homes it cannot work in, each refused with one line and exit code 1
-// with nothing made; and the first run, which makes the user's folder and runs the chain
-// from wherever the programs were installed.
+// with nothing made (tests/slow/launcher_first_run_tests.cpp has the first run).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/launcher_fixture.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -49,53 +49,7 @@ std::string changelog_version() {
              : line.substr(open + 1, dash - open - 1);
 }
 
-class LauncherTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(home());
-    fs::create_directories(start_dir());
-    install(prefix());
-  }
-
-  // The build's own install rules, into `to`.
-  void install(const fs::path& to) {
-    lmd_test::ChildOptions options;
-    options.argv = {"cmake", "--install", LMD_BINARY_DIR, "--prefix", to.string()};
-    options.output = drive.root() / "install.log";
-    lmd_test::ChildOutcome installed = lmd_test::ChildProcess(options).wait();
-    ASSERT_TRUE(installed.exited(0)) << installed << read_bytes(options.output);
-  }
-
-  fs::path prefix() const { return drive.root() / "prefix"; }
-  fs::path home() const { return drive.root() / "home"; }
-  fs::path start_dir() const { return drive.root() / "WORK"; }
-  fs::path user_dir() const { return home() / ".local" / "share" / "lumidesk"; }
-
-  // lumidesk from `from` with `args`, HOME set to `home_value` (unset when null), behind
-  // `wrapper` (a command that ends by running the rest of its arguments).
-  lmd_test::ChildOutcome launch(std::vector<std::string> args, const char* home_value,
-                                std::vector<std::string> wrapper = {},
-                                std::vector<std::string> variables = {}, fs::path from = {}) {
-    lmd_test::ChildOptions options;
-    options.argv = wrapper;
-    for (const char* part : {"env", "-u", "HOME"}) options.argv.push_back(part);
-    if (home_value) options.argv.push_back(std::string("HOME=") + home_value);
-    options.argv.push_back(((from.empty() ? prefix() : from) / "bin" / "lumidesk").string());
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.variables = {"XDG_DATA_HOME=", "LMD_VIDEO=headless", "TMPDIR=" + drive.root().string()};
-    options.variables.insert(options.variables.end(), variables.begin(), variables.end());
-    options.directory = start_dir();
-    options.output = drive.root() / "lumidesk.out";
-    options.errors = drive.root() / "lumidesk.err";
-    lmd_test::ChildOutcome outcome =
-        lmd_test::ChildProcess(options).wait(std::chrono::seconds(120));
-    output = read_bytes(options.output);
-    return outcome;
-  }
-
-  lmd_test::TempDrive drive{"launcher"};
-  std::string output;
-};
+using lmd_test::LauncherTest;
 
 TEST_F(LauncherTest, OptionsAnswerWithoutStartingAnything) {
   struct Case {
@@ -211,52 +165,6 @@ TEST_F(LauncherTest, AHomeItCannotWorkInIsOneLineAndExitCodeOneWithNothingMade) 
     fs::remove_all("/.local");
     ADD_FAILURE() << "a run made /.local";
   }
-}
-
-TEST_F(LauncherTest, TheFirstRunMakesTheFolderAndRendersAndALaterInstallElsewhereStillRuns) {
-  std::ofstream(drive.root() / "round1.txt") << "dblclick 100 55\n"  // CHESS.POV
-                                                "click 157 347\n"    // Display "Text"
-                                                "click 37 298\n"     // 320x200
-                                                "click 327 332\n"    // TARGA
-                                                "key F10\n";
-  std::ofstream(drive.root() / "round2.txt") << "key Esc\n";
-  const std::string rounds = "LMD_INPUT=" + (drive.root() / "round1.txt").string() + ";" +
-                             (drive.root() / "round2.txt").string();
-  lmd_test::ChildOutcome first = launch({}, home().c_str(), {}, {rounds});
-  ASSERT_TRUE(first.exited(0)) << first << output;
-
-  const fs::path programs = fs::canonical(prefix() / "libexec" / "lumidesk");
-  EXPECT_NE(output.find("lumidesk: made " + user_dir().string() + " with the sample scenes\n"),
-            std::string::npos)
-      << output;
-  EXPECT_NE(
-      output.find("lumidesk: DOS drives: C: = " + programs.parent_path().string() +
-                  ", D: = " + user_dir().parent_path().string() + ", E: = " + home().string()),
-      std::string::npos)
-      << output;
-  for (const char* file : {"CHESS.POV", "GLASS.POV", "RINGS.POV", "STILL.POV", "BILD.BMP"})
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(user_dir() / file))) << file;
-  EXPECT_EQ(fs::read_symlink(user_dir() / "lmd"), programs / "lmd");
-  const std::string batch = read_bytes(user_dir() / "start.bat");
-  EXPECT_NE(batch.find("D:\r\ncd \\\r\ncd lumidesk\r\nlmd.exe\r\n"), std::string::npos) << batch;
-  EXPECT_NE(batch.find("C:\\lumidesk\\povray lmd.cfg\r\n"), std::string::npos) << batch;
-  const std::string picture = read_bytes(user_dir() / "CHESS.TGA");
-  ASSERT_GE(picture.size(), 18u) << "POV-Ray rendered no CHESS.TGA";
-  EXPECT_EQ(static_cast<uint8_t>(picture[12]) | static_cast<uint8_t>(picture[13]) << 8, 320);
-  EXPECT_EQ(static_cast<uint8_t>(picture[14]) | static_cast<uint8_t>(picture[15]) << 8, 200);
-
-  // The same folder under an install in another prefix, the first one gone: the link to
-  // the shell follows the programs and the loop runs (Esc ends it).
-  const fs::path moved = drive.root() / "elsewhere";
-  install(moved);
-  fs::remove_all(prefix());
-  std::ofstream(drive.root() / "esc.txt") << "key Esc\n";
-  lmd_test::ChildOutcome again =
-      launch({}, home().c_str(), {}, {"LMD_INPUT=" + (drive.root() / "esc.txt").string()}, moved);
-  ASSERT_TRUE(again.exited(0)) << again << output;
-  EXPECT_EQ(output.find("made"), std::string::npos) << output;
-  EXPECT_EQ(fs::read_symlink(user_dir() / "lmd"),
-            fs::canonical(moved / "libexec" / "lumidesk") / "lmd");
 }
 
 }  // namespace

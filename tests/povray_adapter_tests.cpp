@@ -1,6 +1,7 @@
 // The POV-Ray adapter: its translation of the option file as a table, in-process; the
 // built `povray` run as a child in a directory of its own, with a stub POV-Ray (LMD_POVRAY)
-// that records its arguments, and once with the real POV-Ray of the host.
+// that records its arguments (tests/slow/povray_adapter_real_povray_tests.cpp runs it with
+// the real POV-Ray of the host).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "adapter/dos_names.h"
 #include "adapter/option_translation.h"
 #include "tests/support/child_process.h"
+#include "tests/support/povray_adapter_fixture.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -150,47 +152,7 @@ TEST(PovrayAdapterNamesTest, SceneAndOutputNamesAreLookedUpAndNothingElse) {
   EXPECT_EQ(asked, Words({"scene C:\\SCENES\\CHESS.POV", "output ..\\OUT.TGA", "scene KEPT.POV"}));
 }
 
-// A directory with a stub POV-Ray that writes its arguments one a line to ARGS, a name
-// that is a link as the name it leads to, and ends with STUB_EXIT, or by STUB_SIGNAL.
-class PovrayAdapterProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    stub_ = drive.root() / "stub" / "povray";
-    fs::create_directories(stub_.parent_path());
-    std::ofstream(stub_) << "#!/bin/sh\n"
-                            "for a in \"$@\"; do\n"
-                            "  n=${a#??}; [ -L \"$n\" ] && a=${a%\"$n\"}$(readlink \"$n\")\n"
-                            "  printf '%s\\n' \"$a\"\n"
-                            "done > ARGS\n"
-                            "[ -n \"$STUB_SIGNAL\" ] && kill -\"$STUB_SIGNAL\" $$\n"
-                            "exit \"${STUB_EXIT:-0}\"\n";
-    fs::permissions(stub_, fs::perms::owner_all);
-  }
-
-  lmd_test::ChildOutcome run(const std::vector<std::string>& args,
-                             std::vector<std::string> variables) {
-    lmd_test::ChildOptions options;
-    options.argv = {lmd_test::built_program("adapter/povray")};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.variables = std::move(variables);
-    options.directory = drive.work();
-    options.errors = drive.root() / "stderr.txt";
-    lmd_test::ChildProcess adapter(options);
-    return adapter.wait(std::chrono::seconds(60));
-  }
-
-  lmd_test::ChildOutcome run_stub(const std::string& option_file_text,
-                                  std::vector<std::string> variables = {}) {
-    std::ofstream(drive.work() / "LMD.CFG", std::ios::binary) << option_file_text;
-    variables.push_back("LMD_POVRAY=" + stub_.string());
-    return run({"lmd.cfg"}, std::move(variables));
-  }
-
-  std::string stub_arguments() const { return read_bytes(drive.work() / "ARGS"); }
-
-  lmd_test::TempDrive drive{"adapter"};
-  fs::path stub_;
-};
+using lmd_test::PovrayAdapterProgramTest;
 
 TEST_F(PovrayAdapterProgramTest, TheOptionFileIsFoundInAnyCaseAndPassedAsSeparateArguments) {
   lmd_test::ChildOutcome outcome =
@@ -378,41 +340,6 @@ TEST_F(PovrayAdapterProgramTest, ADosOutputNameThatNamesNoPlaceIsOneLineAndCodeO
         << outcome;
     EXPECT_FALSE(fs::exists(drive.work() / "SC" / "ARGS")) << output << ": POV-Ray ran";
   }
-}
-
-uint16_t little_endian(const std::string& bytes, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                               static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-TEST_F(PovrayAdapterProgramTest, TheRealPovRayRendersUnderTheChosenNames) {
-  if (!fs::exists("/usr/bin/povray")) GTEST_SKIP() << "no /usr/bin/povray";
-  std::ofstream(drive.work() / "TINY.POV") << "camera { location <0, 1, -3> look_at <0, 0, 0> }\n"
-                                              "light_source { <2, 4, -3> color rgb 1 }\n"
-                                              "sphere { 0, 1 pigment { color rgb <1, 0, 0> } }\n";
-  std::string povray = "LMD_POVRAY=/usr/bin/povray";
-  std::ofstream(drive.work() / "LMD.CFG")
-      << " +iTINY.POV +oTINY.TGA +w32 +h24 -a +q9 +ft -v +d +b30 +c +p +x";
-  lmd_test::ChildOutcome outcome = run({"lmd.cfg"}, {povray});
-  ASSERT_TRUE(outcome.exited(0)) << outcome;
-  std::string tga = read_bytes(drive.work() / "TINY.TGA");
-  ASSERT_GE(tga.size(), 18u + 32 * 24 * 3);
-  EXPECT_EQ(tga[2], 2) << "uncompressed true colour";
-  EXPECT_EQ(little_endian(tga, 12), 32);
-  EXPECT_EQ(little_endian(tga, 14), 24);
-  EXPECT_FALSE(fs::exists(drive.work() / "TINY.TGA.tga"));
-
-  std::ofstream(drive.work() / "LMD.CFG")
-      << " +iTINY.POV +oTINY.DMP +w32 +h24 -a +q2 +fd -v +d +b30 +c +p +x";
-  outcome = run({"LMD.CFG"}, {povray});
-  ASSERT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_NE(outcome.error_output.find("PPM"), std::string::npos) << outcome;
-  EXPECT_EQ(read_bytes(drive.work() / "TINY.DMP").rfind("P6\n", 0), 0u);
-
-  std::ofstream(drive.work() / "LMD.CFG") << " +iMISSING.POV +oMISSING.TGA +w32 +h24 +ft -d";
-  outcome = run({"lmd.cfg"}, {povray});
-  EXPECT_TRUE(outcome.exited(1)) << outcome;
-  EXPECT_FALSE(fs::exists(drive.work() / "MISSING.TGA"));
 }
 
 }  // namespace

@@ -1,32 +1,28 @@
-// The display going away under the shell in a window, inside the start batch: lmdbat runs
+#pragma once
+// The start batch on a display that goes away under the shell in a window: lmdbat runs
 // start.bat (written by setup), an old LMD.CFG lies where the shell starts and a render
-// would run POV-Ray, and C:\POVRAY\povray only notes that it ran. Whether the X server
-// ends, the client is killed from outside (xdotool windowkill), another client destroys
-// the window or the Wayland compositor ends, the shell ends as when its window is closed:
-// exit code 0 with one line saying why, so the batch ends and POV-Ray never renders the
-// old option file.
+// would run POV-Ray, and C:\POVRAY\povray only notes that it ran. Each case takes the
+// display away its own way and names the line the shell must end with.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wayland_compositor.h"
-#include "tests/support/x_client.h"
 #include "tests/support/x_server.h"
 
-namespace {
+namespace lmd_test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using lmd_test::read_bytes;
-using lmd_test::WaylandCompositor;
-using lmd_test::XServer;
 
 constexpr const char* OLD_OPTIONS = " +iCHESS.POV +oCHESS.TGA +w1024 +h768 +a0.3 +q9 +ft";
 // The title bar's magenta at scale 1, left of its text.
@@ -44,15 +40,14 @@ struct LossCase {
   std::string (*expected_line)(const DisplayLossTest& test);
 };
 
-void PrintTo(const LossCase& loss, std::ostream* out) { *out << loss.name; }
+inline void PrintTo(const LossCase& loss, std::ostream* out) { *out << loss.name; }
 
 class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
  public:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-      if (!lmd_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-    if (GetParam().wayland && !lmd_test::on_path("weston"))
-      GTEST_SKIP() << "weston is not installed";
+      if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (GetParam().wayland && !on_path("weston")) GTEST_SKIP() << "weston is not installed";
     if (GetParam().wayland) {
       compositor = std::make_unique<WaylandCompositor>(drive.root());
       ASSERT_TRUE(compositor->ready())
@@ -63,7 +58,7 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
     }
     fs::create_directories(drive.root() / "LUMIDESK");
     fs::create_directories(drive.root() / "POVRAY");
-    fs::create_symlink(lmd_test::built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
+    fs::create_symlink(built_program("lmd"), drive.root() / "LUMIDESK" / "lmd");
     std::ofstream(drive.root() / "LUMIDESK" / "CHESS.POV") << "sphere { 0, 1 }\n";
     std::ofstream(drive.root() / "LUMIDESK" / "LMD.CFG") << OLD_OPTIONS;
     fs::path povray = drive.root() / "POVRAY" / "povray";
@@ -71,14 +66,14 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
     fs::permissions(povray, fs::perms::owner_all);
 
     std::ofstream(drive.root() / "answers.txt") << "C:\nLUMIDESK\nC:\nPOVRAY\n";
-    lmd_test::ChildOptions setup = options("setup/setup", {});
+    ChildOptions setup = options("setup/setup", {});
     setup.input = drive.root() / "answers.txt";
-    ASSERT_TRUE(lmd_test::ChildProcess(setup).wait().exited(0));
+    ASSERT_TRUE(ChildProcess(setup).wait().exited(0));
   }
 
-  lmd_test::ChildOptions options(const std::string& program, std::vector<std::string> args) {
-    lmd_test::ChildOptions options;
-    options.argv = {lmd_test::built_program(program)};
+  ChildOptions options(const std::string& program, std::vector<std::string> args) {
+    ChildOptions options;
+    options.argv = {built_program(program)};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     // D: holds the built programs that C: links to: a link must stay on the drives.
     options.variables = {"LMD_DRIVES=C=" + drive.root().string() + ";D=" + LMD_BINARY_DIR,
@@ -109,7 +104,7 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
   // The batch with the shell's screen up; `end_display` takes the display away from it.
   void run_batch_and(void (*end_display)(DisplayLossTest&, const std::string& id),
                      const std::string& expected_line) {
-    lmd_test::ChildProcess batch(options("lmdbat", {"start.bat"}));
+    ChildProcess batch(options("lmdbat", {"start.bat"}));
     std::string id = compositor ? "" : server->window_id("LUMIDESK");
     ASSERT_TRUE(compositor || !id.empty())
         << "no window: " << read_bytes(drive.root() / "batch.err");
@@ -117,13 +112,13 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
     bool screen_up = false;
     for (auto deadline = std::chrono::steady_clock::now() + limit;
          !screen_up && std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms))
+         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
       screen_up = this->screen_up(id);
     ASSERT_TRUE(screen_up) << "the shell's screen did not come up: "
                            << read_bytes(drive.root() / "batch.err");
 
     end_display(*this, id);
-    lmd_test::ChildOutcome ended = batch.wait(30s);
+    ChildOutcome ended = batch.wait(std::chrono::seconds(30));
     std::string errors = read_bytes(drive.root() / "batch.err");
     EXPECT_TRUE(ended.exited(0)) << ended << "\n" << errors;
     EXPECT_NE(errors.find("lmd: " + expected_line + "; ending as when the window is closed\n"),
@@ -133,44 +128,16 @@ class DisplayLossTest : public ::testing::TestWithParam<LossCase> {
     EXPECT_EQ(read_bytes(drive.root() / "LUMIDESK" / "LMD.CFG"), OLD_OPTIONS);
   }
 
-  lmd_test::TempDrive drive{"display_loss"};
+  // The case of the test's parameter.
+  void run_case() { run_batch_and(GetParam().end_display, GetParam().expected_line(*this)); }
+
+  TempDrive drive{"display_loss"};
   std::unique_ptr<XServer> server;
   std::unique_ptr<WaylandCompositor> compositor;
 };
 
-TEST_P(DisplayLossTest, EndsTheShellAndTheBatch) {
-  run_batch_and(GetParam().end_display, GetParam().expected_line(*this));
+inline std::string loss_case_name(const ::testing::TestParamInfo<LossCase>& info) {
+  return info.param.name;
 }
 
-std::string x_connection_lost(const DisplayLossTest& test) {
-  return "the connection to the X display '" + test.server->display() + "' was lost";
-}
-
-const LossCase LOSS_CASES[] = {
-    {"TheXServerEnding", false,
-     [](DisplayLossTest& test, const std::string&) { test.server->kill_server(); },
-     x_connection_lost},
-    {"TheClientKilledFromOutside", false,
-     [](DisplayLossTest& test, const std::string& id) {
-       ASSERT_TRUE(test.server->tool({"xdotool", "windowkill", id})) << "xdotool windowkill failed";
-     },
-     x_connection_lost},
-    {"TheWindowDestroyedByAnotherClient", false,
-     [](DisplayLossTest& test, const std::string& id) {
-       ASSERT_TRUE(lmd_test::destroy_window_from_another_client(test.server->display(), id));
-     },
-     [](const DisplayLossTest&) { return std::string("another X client destroyed the window"); }},
-    {"TheWaylandCompositorEnding", true,
-     [](DisplayLossTest& test, const std::string&) { test.compositor->kill_compositor(); },
-     [](const DisplayLossTest&) {
-       return std::string("the connection to the Wayland display '") + WaylandCompositor::SOCKET +
-              "' was lost";
-     }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Displays, DisplayLossTest, ::testing::ValuesIn(LOSS_CASES),
-                         [](const ::testing::TestParamInfo<LossCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-}  // namespace
+}  // namespace lmd_test
