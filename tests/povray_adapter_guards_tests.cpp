@@ -1,7 +1,8 @@
 // What the adapter refuses before POV-Ray starts, so that a render never destroys what the
 // user has: an output name that is a file the render reads (the scene, its INI, a file it
 // includes), in any case and through links. The built adapter runs with a stand-in POV-Ray
-// that notes that it ran, and once with the real POV-Ray of the host.
+// that notes that it ran (tests/slow/povray_adapter_guards_real_povray_tests.cpp runs it with
+// the real POV-Ray of the host).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/povray_adapter_guard_fixture.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -19,54 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using lmd_test::read_bytes;
 
-constexpr const char* SCENE_TEXT =
-    "#include \"PART.INC\"\n"
-    "camera { location <0, 1, -3> look_at <0, 0, 0> }\n"
-    "light_source { <2, 4, -3> color rgb 1 }\n"
-    "sphere { 0, 1 pigment { image_map { tga \"MAP.TGA\" } } }\n";
-constexpr const char* PART_TEXT = "#declare Part = 1;\n";
-constexpr const char* INI_TEXT = "Antialias_Threshold=0.3\n";
-constexpr const char* MAP_TEXT = "not really a picture\n";
-
-class PovrayAdapterGuardTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    stub_ = drive.root() / "stub" / "povray";
-    fs::create_directories(stub_.parent_path());
-    std::ofstream(stub_) << "#!/bin/sh\n: > RAN\n";
-    fs::permissions(stub_, fs::perms::owner_all);
-    std::ofstream(drive.work() / "CHESS.POV") << SCENE_TEXT;
-    std::ofstream(drive.work() / "PART.INC") << PART_TEXT;
-    std::ofstream(drive.work() / "chess.ini") << INI_TEXT;
-    std::ofstream(drive.work() / "MAP.TGA") << MAP_TEXT;
-  }
-
-  lmd_test::ChildOutcome run(const std::string& option_file_text,
-                             std::vector<std::string> variables = {}) {
-    std::ofstream(drive.work() / "LMD.CFG", std::ios::binary) << option_file_text;
-    lmd_test::ChildOptions options;
-    options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
-    variables.push_back("LMD_POVRAY=" + stub_.string());
-    variables.push_back("TMPDIR=" + drive.root().string());
-    options.variables = std::move(variables);
-    options.directory = drive.work();
-    options.errors = drive.root() / "stderr.txt";
-    return lmd_test::ChildProcess(options).wait(std::chrono::seconds(60));
-  }
-
-  bool povray_ran() const { return fs::exists(drive.work() / "RAN"); }
-
-  // Every file the render reads holds what it held.
-  void expect_inputs_untouched(const std::string& what) const {
-    EXPECT_EQ(read_bytes(drive.work() / "CHESS.POV"), SCENE_TEXT) << what;
-    EXPECT_EQ(read_bytes(drive.work() / "PART.INC"), PART_TEXT) << what;
-    EXPECT_EQ(read_bytes(drive.work() / "chess.ini"), INI_TEXT) << what;
-    EXPECT_EQ(read_bytes(drive.work() / "MAP.TGA"), MAP_TEXT) << what;
-  }
-
-  lmd_test::TempDrive drive{"guard"};
-  fs::path stub_;
-};
+using lmd_test::PovrayAdapterGuardTest;
 
 size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
@@ -120,21 +75,6 @@ TEST_F(PovrayAdapterGuardTest, OtherOutputNamesRender) {
     EXPECT_TRUE(outcome.exited(0)) << output << ": " << outcome;
     EXPECT_TRUE(povray_ran()) << output;
   }
-}
-
-// As a user met it: the picture written over the scene by the real POV-Ray.
-TEST_F(PovrayAdapterGuardTest, SlowTheRealPovRayNeverWritesOverTheScene) {
-  if (!fs::exists("/usr/bin/povray")) GTEST_SKIP() << "no /usr/bin/povray";
-  stub_ = "/usr/bin/povray";
-  std::ofstream(drive.work() / "CHESS.POV") << "camera { location <0, 1, -3> look_at 0 }\n"
-                                               "sphere { 0, 1 pigment { rgb 1 } }\n";
-  const std::string scene = read_bytes(drive.work() / "CHESS.POV");
-  lmd_test::ChildOutcome outcome = run(" +iCHESS.POV +oCHESS.POV +w32 +h24 -a +q9 +ft -v -d +c -p");
-  EXPECT_TRUE(outcome.exited(1)) << outcome;
-  EXPECT_EQ(read_bytes(drive.work() / "CHESS.POV"), scene);
-  outcome = run(" +iCHESS.POV +oCHESS.TGA +w32 +h24 -a +q9 +ft -v -d +c -p");
-  EXPECT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_EQ(read_bytes(drive.work() / "CHESS.POV"), scene);
 }
 
 }  // namespace

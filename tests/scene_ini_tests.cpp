@@ -1,6 +1,6 @@
 // The scene's own INI file: which lines go to POV-Ray, which are left out with a line, which
-// refuse the render; files that are no INI; and, with the real POV-Ray 3.7, that it takes
-// every line the adapter takes and fails on every line the adapter refuses.
+// refuse the render; files that are no INI (tests/slow/scene_ini_povray_tests.cpp has the
+// real POV-Ray 3.7 taking every line the adapter takes and failing on every line it refuses).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,64 +13,16 @@
 
 #include "adapter/scene_ini.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scene_ini_cases.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Verdict { taken, left_out, refused };
-
-struct LineCase {
-  const char* line;
-  Verdict verdict;
-  std::vector<std::string> options;  // what goes to POV-Ray when taken
-};
-
-const std::vector<LineCase>& line_cases() {
-  static const std::vector<LineCase> cases = {
-      {"Final_Frame=24", Verdict::taken, {"Final_Frame=24"}},
-      {"final_frame = 24", Verdict::taken, {"Final_Frame=24"}},
-      {"\tInitial_Frame=2 ; the first", Verdict::taken, {"Initial_Frame=2"}},
-      {"Final_Frame=3;x", Verdict::taken, {"Final_Frame=3"}},
-      {"Final_Frame=\"3\"", Verdict::taken, {"Final_Frame=\"3\""}},
-      {"Initial_Clock=0.25", Verdict::taken, {"Initial_Clock=0.25"}},
-      {"Cyclic_Animation=on", Verdict::taken, {"Cyclic_Animation=on"}},
-      {"Declare=Speed=2", Verdict::taken, {"Declare=Speed=2"}},
-      {"Library_Path=\"inc;more\"", Verdict::taken, {"Library_Path=\"inc;more\""}},
-      {"Library_Path=", Verdict::taken, {"Library_Path="}},
-      {"+kff3 +kfi2", Verdict::taken, {"+kff3", "+kfi2"}},
-      {"+wt2", Verdict::taken, {"+wt2"}},
-      {"; a comment", Verdict::taken, {}},
-      {"# a comment too", Verdict::taken, {}},
-      {"   ", Verdict::taken, {}},
-      {"Width=640", Verdict::left_out, {}},
-      {"Antialias_Threshold=0.3", Verdict::left_out, {}},
-      {"Output_File_Name=other.tga", Verdict::left_out, {}},
-      {"Pause_When_Done=on", Verdict::left_out, {}},
-      {"Continue_Trace=off", Verdict::left_out, {}},
-      {"+w640", Verdict::left_out, {}},
-      {"+a0.3", Verdict::left_out, {}},
-      {"-d", Verdict::left_out, {}},
-      {"Pre_Scene_Command=touch ran", Verdict::left_out, {}},
-      {"Post_Frame_Command=touch ran", Verdict::left_out, {}},
-      {"Fatal_Error_Return=q", Verdict::left_out, {}},
-      {"User_Abort_Command=rm -rf x", Verdict::left_out, {}},
-      {"Include_Ini=other.ini", Verdict::left_out, {}},
-      {"Bogus_Key=1", Verdict::refused, {}},
-      {"just words", Verdict::refused, {}},
-      {"Final_Frame", Verdict::refused, {}},
-      {"Final_Frame=abc", Verdict::refused, {}},
-      {"Final_Frame =", Verdict::refused, {}},
-      {"Final Frame=3", Verdict::refused, {}},
-      {"Final_Frame:3", Verdict::refused, {}},
-      {"Final_Frame=3,", Verdict::refused, {}},
-      {"Initial_Clock=abc", Verdict::refused, {}},
-      {"Work_Threads=many", Verdict::refused, {}},
-      {"=5", Verdict::refused, {}},
-  };
-  return cases;
-}
+using lmd_test::line_cases;
+using lmd_test::LineCase;
+using lmd_test::Verdict;
 
 TEST(SceneIniTest, EachLineIsTakenLeftOutOrRefusedAsPovrayWould) {
   for (const LineCase& c : line_cases()) {
@@ -179,44 +131,6 @@ TEST(SceneIniTest, TheIniIsTheScenesNameInAnyCase) {
   std::ofstream(work / "Chess.Ini") << "Final_Frame=3\n";
   EXPECT_EQ(adapter::find_scene_ini((work / "CHESS.POV").string(), error), "");
   EXPECT_NE(error.find("Chess.Ini, chess.ini"), std::string::npos) << error;
-}
-
-// POV-Ray itself, given the same INI: it must render what the adapter takes or leaves out and
-// fail on what the adapter refuses ("Problem with option setting").
-TEST(SceneIniTest, SlowPovrayReadsEachLineAsTheAdapterDoes) {
-  const char* povray = "/usr/bin/povray";
-  if (!fs::exists(povray)) GTEST_SKIP() << "no " << povray;
-  lmd_test::TempDrive drive("scene_ini");
-  const fs::path work = drive.work();
-  std::ofstream(work / "BALL.POV") << "#version 3.7;\nsphere { 0, 1 pigment { rgb 1 } }\n";
-  std::ofstream(work / "other.ini") << "; nothing\n";
-  // Eight at a time, each in a directory of its own: POV-Ray takes about half a second to
-  // start.
-  const std::vector<LineCase>& cases = line_cases();
-  for (size_t first = 0; first < cases.size(); first += 8) {
-    std::vector<std::unique_ptr<lmd_test::ChildProcess>> runs;
-    const size_t end = std::min(cases.size(), first + 8);
-    for (size_t i = first; i < end; ++i) {
-      const fs::path directory = work / std::to_string(i);
-      fs::create_directory(directory);
-      fs::copy_file(work / "BALL.POV", directory / "BALL.POV");
-      fs::copy_file(work / "other.ini", directory / "other.ini");
-      std::ofstream(directory / "BALL.INI") << "Initial_Frame=1\n" << cases[i].line << "\n";
-      lmd_test::ChildOptions options;
-      options.argv = {povray, "BALL.INI", "+iBALL.POV", "+w8", "+h8", "-d", "-p", "-f"};
-      options.directory = directory;
-      options.variables = {"HOME=" + drive.root().string()};
-      options.errors = directory / "stderr.txt";
-      runs.push_back(std::make_unique<lmd_test::ChildProcess>(options));
-    }
-    for (size_t i = first; i < end; ++i) {
-      SCOPED_TRACE(cases[i].line);
-      lmd_test::ChildOutcome outcome = runs[i - first]->wait(std::chrono::seconds(60));
-      const bool failed =
-          outcome.error_output.find("Problem with option setting") != std::string::npos;
-      EXPECT_EQ(failed, cases[i].verdict == Verdict::refused) << outcome;
-    }
-  }
 }
 
 }  // namespace
