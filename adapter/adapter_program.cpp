@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "adapter/adapter_messages.h"
+#include "adapter/animation/frame_plan.h"
+#include "adapter/animation/frames_here.h"
 #include "adapter/child_run.h"
 #include "adapter/continue_render.h"
 #include "adapter/dos_names.h"
@@ -18,8 +20,10 @@
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
 #include "adapter/overwrite_guard.h"
+#include "adapter/render_fingerprint.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
+#include "adapter/scene_ini.h"
 #include "adapter/spread/spread_costs.h"
 #include "adapter/spread/spread_render.h"
 #include "pc/files/working_directory.h"
@@ -67,6 +71,38 @@ bool give_povray_names(Translation& translation, RenderLinks& links, std::string
     if (given.empty()) return false;
     word = word.substr(0, 2) + given;
   }
+  return true;
+}
+
+// The scene a translation renders: its last +i.
+std::string scene_of(const Translation& translation) {
+  std::string scene;
+  for (const std::string& word : translation.arguments)
+    if (word.size() > 2 && (word[0] == '+' || word[0] == '-') && (word[1] | 0x20) == 'i')
+      scene = word.substr(2);
+  return scene;
+}
+
+// The scene's INI, its lines said; false with its refusal said.
+bool take_scene_ini(Translation& translation, SceneIni& ini) {
+  const std::string scene = scene_of(translation);
+  if (scene.empty()) return true;
+  std::string error;
+  const std::string path = find_scene_ini(scene, error);
+  if (!error.empty()) {
+    say_and_note(error);
+    return false;
+  }
+  if (path.empty()) return true;
+  ini = read_scene_ini(path);
+  if (!ini.refusal.empty()) {
+    say_and_note(ini.refusal);
+    return false;
+  }
+  for (const std::string& note : ini.notes) say_and_note(note);
+  // First, so that the shell's own switches come after it as they would after an INI.
+  translation.arguments.insert(translation.arguments.begin(), ini.options.begin(),
+                               ini.options.end());
   return true;
 }
 
@@ -154,6 +190,18 @@ int render(int argc, char** argv) {
   // them; with -v it writes the same lines but those.
   StatusOutput output = isatty(STDERR_FILENO) ? StatusOutput::terminal : StatusOutput::passthrough;
   if (output == StatusOutput::terminal) translation.arguments.push_back("+v");
+  SceneIni ini;
+  if (!take_scene_ini(translation, ini)) return 1;
+  const FramePlan plan = plan_frames(ini.animation);
+  if (!plan.frames.empty()) {
+    AnimationRequest request{povray,
+                             translation,
+                             plan,
+                             render_fingerprint(scene_of(translation), ini.text, options),
+                             is_preview(options),
+                             output};
+    return render_animation_here(request);
+  }
   const std::string render_hosts = environment("LMD_RENDER_HOSTS");
   if (!render_hosts.empty()) {
     SpreadRequest request{render_hosts, povray,

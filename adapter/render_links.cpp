@@ -34,14 +34,13 @@ bool is_file(const std::string& name) {
   return fs::is_regular_file(fs::status(name, error));
 }
 
-// The host's directory for temporary files: TMPDIR when it names one, else /tmp.
+}  // namespace
+
 std::string temporary_directory() {
   const char* chosen = std::getenv("TMPDIR");
   if (chosen && *chosen == '/' && povray_takes_name(chosen)) return chosen;
   return "/tmp";
 }
-
-}  // namespace
 
 bool povray_takes_name(std::string_view name) {
   if (name.empty()) return false;

@@ -17,6 +17,9 @@ namespace adapter {
 // Whether 3.7 takes `name` as it stands, in a switch or an INI file.
 bool povray_takes_name(std::string_view name);
 
+// The host's directory for temporary files: TMPDIR when it names one 3.7 takes, else /tmp.
+std::string temporary_directory();
+
 class RenderLinks {
  public:
   RenderLinks() = default;

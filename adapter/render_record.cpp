@@ -84,6 +84,11 @@ void note_povray_ended(const std::string& error_line) {
   run_notes().adapter_line.clear();
 }
 
+void note_failed_frame(long frame) {
+  run_notes().failed_frame = frame;
+  run_notes().frame_failed = true;
+}
+
 pc::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted, int signal) {
   pc::RenderRecord record;
   record.code = static_cast<uint32_t>(code < 0 ? 0 : code);
@@ -106,6 +111,8 @@ pc::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted
     record.reason = "POV-Ray ended with exit code " + std::to_string(code);
   else
     record.reason = "the POV-Ray adapter ended with exit code " + std::to_string(code);
+  if (notes.frame_failed)
+    record.reason = "frame " + std::to_string(notes.failed_frame) + ": " + record.reason;
   return record;
 }
 

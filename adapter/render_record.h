@@ -35,16 +35,20 @@ struct RunNotes {
   std::string adapter_line;  // the adapter's own last line, since POV-Ray ended if it ran
   bool povray_ran = false;
   std::string povray_error;  // POV-Ray's first error line
+  long failed_frame = 0;     // the animation's frame that was rendering when it failed
+  bool frame_failed = false;
 };
 
 RunNotes& run_notes();
 void note_render_scene(const std::vector<std::string>& options);
 void note_adapter_line(const std::string& line);
 void note_povray_ended(const std::string& error_line);
+void note_failed_frame(long frame);
 
 // The record for a run that ends with `code`: ok for 0, interrupted after a Ctrl-C,
 // otherwise failed, with POV-Ray's error line, or the adapter's own last line, or what
-// ended POV-Ray (`signal`, one the adapter passed on, or 128 + N) as the reason.
+// ended POV-Ray (`signal`, one the adapter passed on, or 128 + N) as the reason, after
+// "frame 7: " when a frame of an animation failed.
 pc::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted, int signal);
 
 // Writes the record for `code` into the session file that LMD_SESSION names, keeping all

@@ -128,6 +128,14 @@ std::string StatusFilter::show(std::string_view text) {
   return out;
 }
 
+std::string StatusFilter::show_frames(const FrameProgress& progress) {
+  std::string out;
+  if (output_ == StatusOutput::passthrough || (frames_ && *frames_ == progress)) return out;
+  frames_ = progress;
+  if (!passing_ && (status_ || bar_shown_)) draw_bar(out);
+  return out;
+}
+
 std::string StatusFilter::bar() const {
   if (shown_) {
     std::string text = *shown_;
@@ -136,8 +144,13 @@ std::string StatusFilter::bar() const {
     return text;
   }
   if (!status_) return "";
-  std::string text = phase_name(status_->phase);
-  text.resize(10, ' ');
+  std::string text;
+  if (frames_)
+    text =
+        "frame " + std::to_string(frames_->frame) + " of " + std::to_string(frames_->frames) + "  ";
+  std::string phase = phase_name(status_->phase);
+  phase.resize(10, ' ');
+  text += phase;
   const int percent = std::clamp(status_->percent, -1, 100);
   constexpr int BAR_CELLS = 30;
   text += '[';
@@ -154,7 +167,9 @@ std::string StatusFilter::bar() const {
     std::snprintf(number, sizeof number, " %3d%%", percent);
     text += number;
   }
-  if (status_->pixels_total > 0) {
+  if (frames_) {
+    if (frames_->left_ms >= 0) text += "  " + time_left(frames_->left_ms);
+  } else if (status_->pixels_total > 0) {
     text += "  " + std::to_string(status_->pixels_done) + "/" +
             std::to_string(status_->pixels_total) + " px";
     const int64_t done = status_->pixels_done - rendering_from_pixels_;

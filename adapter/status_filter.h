@@ -18,6 +18,15 @@ namespace adapter {
 
 enum class StatusOutput { passthrough, terminal };
 
+// Where an animation is: its bar begins with "frame 3 of 24" and gives the time left for the
+// whole animation in place of the frame's.
+struct FrameProgress {
+  long frame = 0;  // 1-based, of `frames`
+  long frames = 0;
+  int64_t left_ms = -1;  // -1: not known yet
+  bool operator==(const FrameProgress&) const = default;
+};
+
 class StatusFilter {
  public:
   // Bytes of one line held at most before they pass as they come.
@@ -45,6 +54,14 @@ class StatusFilter {
   // spread render) in place of POV-Ray's; returns what to write. Nothing on a log.
   std::string show(std::string_view text);
 
+  // From now on the bar shows POV-Ray's progress as that of `progress`'s frame; returns what
+  // to write. Nothing on a log.
+  std::string show_frames(const FrameProgress& progress);
+
+  // The percentage of the phase POV-Ray is in, -1 when not known.
+  int percent() const { return status_ ? status_->percent : -1; }
+  bool rendering() const { return status_ && status_->phase == Phase::rendering; }
+
  private:
   std::string filter(std::string_view bytes, int64_t now_ms);
   void take_line(std::string_view line, char end, int64_t now_ms, std::string& out);
@@ -63,6 +80,7 @@ class StatusFilter {
   bool passing_ = false;  // in a line too long to hold, passed as it comes
   char last_end_ = 0;
   std::optional<std::string> shown_;
+  std::optional<FrameProgress> frames_;
   ErrorLineFinder errors_;
   PovrayTimesFinder times_;
 };

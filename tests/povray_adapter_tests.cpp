@@ -343,3 +343,63 @@ TEST_F(PovrayAdapterProgramTest, ADosOutputNameThatNamesNoPlaceIsOneLineAndCodeO
 }
 
 }  // namespace
+
+namespace {
+
+// The scene's INI end to end, with the stub as POV-Ray: what reaches it, what is left out
+// with a line, and the INIs that render nothing.
+TEST_F(PovrayAdapterProgramTest, TheScenesIniReachesPovrayButForTheShellsKeysAndCommands) {
+  const std::string options = " +iCHESS.POV +oCHESS.TGA +w32 +h24 -a +q9 +ft -v -d +c -p";
+  std::ofstream(drive.work() / "CHESS.POV") << "sphere { 0, 1 }\n";
+  struct Case {
+    std::string ini;  // empty: no INI
+    int code;
+    std::string said;             // a line of the adapter, or empty for none
+    std::string first_arguments;  // what POV-Ray is given before the shell's switches
+  };
+  const std::string shell_switches = "+iCHESS.POV\n+o" + (drive.work() / "CHESS.TGA").string();
+  const Case cases[] = {
+      {"", 0, "", ""},
+      {"Declare=Speed=2\nLibrary_Path=inc\n", 0, "", "Declare=Speed=2\nLibrary_Path=inc\n"},
+      {"Width=640\nDeclare=A=1\n", 0, "chess.ini line 1: Width is left out", "Declare=A=1\n"},
+      {"Pre_Scene_Command=touch RAN\nPost_Scene_Command=touch RAN\n", 0,
+       "chess.ini line 2: Post_Scene_Command is left out", ""},
+      {"Declare=A=1\nBogus=1\n", 1, "chess.ini line 2: POV-Ray 3.7 knows no key Bogus", "-"},
+      {std::string("Declare=A=1\n\0", 13), 1, "chess.ini line 2: a NUL byte", "-"},
+      {std::string(70000, ';'), 1, "chess.ini: larger than 64 KB", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini.substr(0, 60));
+    fs::remove(drive.work() / "chess.ini");
+    fs::remove(drive.work() / "ARGS");
+    if (!c.ini.empty()) std::ofstream(drive.work() / "chess.ini", std::ios::binary) << c.ini;
+    lmd_test::ChildOutcome outcome = run_stub(options);
+    EXPECT_TRUE(outcome.exited(c.code)) << outcome;
+    if (!c.said.empty()) {
+      EXPECT_NE(outcome.error_output.find("povray adapter: " + c.said), std::string::npos)
+          << outcome;
+    }
+    if (c.first_arguments == "-") {
+      EXPECT_FALSE(fs::exists(drive.work() / "ARGS")) << "POV-Ray ran";
+      EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+          << outcome;
+      continue;
+    }
+    EXPECT_EQ(stub_arguments().substr(0, c.first_arguments.size() + shell_switches.size()),
+              c.first_arguments + shell_switches);
+    EXPECT_EQ(stub_arguments().find("Command"), std::string::npos) << stub_arguments();
+    EXPECT_FALSE(fs::exists(drive.work() / "RAN"));
+  }
+}
+
+TEST_F(PovrayAdapterProgramTest, AFifoInPlaceOfTheIniIsRefusedWithoutWaiting) {
+  std::ofstream(drive.work() / "CHESS.POV") << "sphere { 0, 1 }\n";
+  ASSERT_EQ(mkfifo((drive.work() / "CHESS.INI").c_str(), 0600), 0);
+  lmd_test::ChildOutcome outcome = run_stub(" +iCHESS.POV +oCHESS.TGA +w32 +h24 +ft -d -p");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("CHESS.INI: not a regular file"), std::string::npos)
+      << outcome;
+  EXPECT_FALSE(fs::exists(drive.work() / "ARGS"));
+}
+
+}  // namespace

@@ -1,15 +1,9 @@
 #include "adapter/spread/cost_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
-#include "pc/files/host_file_writer.h"
+#include "adapter/user_cache.h"
 
 namespace adapter {
 
@@ -103,37 +97,9 @@ const Record* find_in(const std::vector<Record>& list, std::string_view key) {
   return nullptr;
 }
 
-// A directory of this user's own, not a link to one.
-bool own_directory(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
-}
-
-// `path` as a directory: there already, or made 0700.
-bool directory_there(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) == 0) return true;
-  struct stat status;
-  return errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string directory_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-
-std::string full_path_variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value && value[0] == '/' ? value : "";
-}
-
 }  // namespace
 
-std::string cost_cache_path() {
-  std::string base = full_path_variable("XDG_CACHE_HOME");
-  if (base.empty()) {
-    const std::string home = full_path_variable("HOME");
-    if (home.empty()) return {};
-    base = home + "/.cache";
-  }
-  return base + "/lumidesk/spread-costs";
-}
+std::string cost_cache_path() { return user_cache_path("spread-costs"); }
 
 std::optional<CostRecords> parse_cost_records(std::string_view text) {
   if (text.size() > MOST_BYTES || text.empty() || text.back() != '\n') return std::nullopt;
@@ -185,31 +151,11 @@ const HostsCost* find_hosts(const CostRecords& records, std::string_view key) {
 }
 
 CostRecords load_cost_records(const std::string& path) {
-  if (path.empty() || !own_directory(directory_of(path))) return {};
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-      status.st_size >= 0 && static_cast<size_t>(status.st_size) <= MOST_BYTES) {
-    text.resize(MOST_BYTES + 1);
-    size_t got = 0;
-    for (ssize_t n; got < text.size() && (n = read(fd, &text[got], text.size() - got)) > 0;)
-      got += static_cast<size_t>(n);
-    text.resize(got);
-  }
-  close(fd);
-  return parse_cost_records(text).value_or(CostRecords{});
+  return parse_cost_records(read_user_cache(path, MOST_BYTES)).value_or(CostRecords{});
 }
 
 bool save_cost_records(const std::string& path, const CostRecords& records) {
-  if (path.empty()) return false;
-  const std::string directory = directory_of(path);
-  if (!directory_there(directory_of(directory)) || !directory_there(directory) ||
-      !own_directory(directory))
-    return false;
-  return pc::replace_host_file(path, format_cost_records(records),
-                               {pc::HostFileSync::Unsynced, pc::ReadOnlyFile::Replaced}) == 0;
+  return write_user_cache(path, format_cost_records(records));
 }
 
 }  // namespace adapter

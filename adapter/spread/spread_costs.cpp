@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "adapter/render_fingerprint.h"
 #include "adapter/spread/strip_plan.h"
 
 namespace adapter {
@@ -18,19 +19,6 @@ namespace adapter {
 namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// FNV-1a: a stable hash, the same in every build, as hex digits.
-std::string hash_key(std::string_view text) {
-  uint64_t hash = 14695981039346656037ULL;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
-  }
-  constexpr std::string_view DIGITS = "0123456789abcdef";
-  std::string key(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) key[static_cast<size_t>(i)] = DIGITS[hash & 15];
-  return key;
-}
 
 bool is_switch(const std::string& word) {
   return word.size() >= 2 && (word[0] == '+' || word[0] == '-');
@@ -64,14 +52,14 @@ std::string scene_cost_key(const std::vector<std::string>& arguments,
   if (scene.empty()) return {};
   namespace fs = std::filesystem;
   const fs::path path = (fs::path(directory) / scene).lexically_normal();
-  return hash_key(path.string() + "\n" + switches);
+  return stable_hash(path.string() + "\n" + switches);
 }
 
 std::string hosts_cost_key(const std::vector<RenderHost>& hosts) {
   std::string text;
   for (const RenderHost& host : hosts)
     text += std::to_string(host.slots) + "/" + host.login + ":" + std::to_string(host.port) + ",";
-  return hash_key(text);
+  return stable_hash(text);
 }
 
 int render_threads(const std::vector<std::string>& arguments) {

@@ -1,0 +1,312 @@
+#include "adapter/animation/frames_here.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "adapter/adapter_messages.h"
+#include "adapter/animation/frame_file.h"
+#include "adapter/animation/frame_record.h"
+#include "adapter/child_run.h"
+#include "adapter/render_links.h"
+#include "adapter/render_record.h"
+#include "pc/files/host_file.h"
+#include "pc/files/host_file_writer.h"
+
+namespace adapter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+void say_and_note(const std::string& line) {
+  say(line);
+  note_adapter_line(line);
+}
+
+// The adapter's own directory for the frames POV-Ray writes, removed with what is left in it.
+class FrameDirectory {
+ public:
+  bool make(std::string& error) {
+    std::string pattern = temporary_directory() + "/lmd-frames-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      error = "cannot make a directory for the frames in " + temporary_directory() + ": " +
+              std::strerror(errno);
+      return false;
+    }
+    path_ = pattern;
+    return true;
+  }
+  ~FrameDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Frame {
+  long number = 0;
+  size_t position = 0;   // 1-based, in the plan
+  std::string name;      // beside the scene
+  std::string rendered;  // where POV-Ray writes it
+};
+
+int last_number(const std::vector<std::string>& arguments, char letter) {
+  int value = 0;
+  for (const std::string& word : arguments)
+    if (word.size() > 2 && (word[0] == '+' || word[0] == '-') && lower(word[1]) == letter &&
+        word[2] >= '0' && word[2] <= '9')
+      value = std::atoi(word.c_str() + 2);
+  return value;
+}
+
+// Whether the last switch of `letter` (alone, as +p and +d are) is on.
+bool last_on(const std::vector<std::string>& arguments, char letter) {
+  bool on = false;
+  for (const std::string& word : arguments)
+    if (word.size() == 2 && (word[0] == '+' || word[0] == '-') && lower(word[1]) == letter)
+      on = word[0] == '+';
+  return on;
+}
+
+bool write_frame(const Frame& frame, std::string& error) {
+  std::string bytes, reason;
+  if (!pc::read_host_file(frame.rendered, bytes, reason)) {
+    error = "cannot read the frame POV-Ray wrote: " + reason;
+    return false;
+  }
+  int failure = pc::replace_host_file(
+      frame.name, bytes,
+      {pc::HostFileSync::Synced, pc::ReadOnlyFile::Kept, pc::SameBytes::Written});
+  unlink(frame.rendered.c_str());
+  if (failure != 0) {
+    error = "cannot write the frame " + frame.name + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+// Writes each frame of a run as soon as it is whole, and keeps the bar on the animation.
+class FrameTick : public StatusTick {
+ public:
+  FrameTick(StatusFilter& filter, FrameFormat format, int width, int height, long frames,
+            size_t to_render, int64_t started_ms)
+      : filter_(filter),
+        format_(format),
+        width_(width),
+        height_(height),
+        frames_(frames),
+        to_render_(to_render),
+        started_ms_(started_ms) {}
+
+  void start_run(std::vector<Frame> run) {
+    run_ = std::move(run);
+    next_ = 0;
+  }
+
+  std::string tick(int64_t now_ms) override {
+    while (next_ < run_.size() &&
+           whole_frame_file(run_[next_].rendered, format_, width_, height_)) {
+      if (!write_frame(run_[next_], error_)) return {};
+      ++next_;
+      ++done_;
+    }
+    if (next_ >= run_.size()) return {};
+    FrameProgress progress{static_cast<long>(run_[next_].position), frames_, -1};
+    const double part = filter_.rendering() ? std::max(filter_.percent(), 0) / 100.0 : 0.0;
+    const double worked = static_cast<double>(done_) + part;
+    if (worked > 0)
+      progress.left_ms = static_cast<int64_t>((now_ms - started_ms_) *
+                                              (static_cast<double>(to_render_) - worked) / worked);
+    return filter_.show_frames(progress);
+  }
+
+  // The frame the run stopped at, or null when it wrote every one.
+  const Frame* unfinished() const { return next_ < run_.size() ? &run_[next_] : nullptr; }
+  const std::string& error() const { return error_; }
+  size_t done() const { return done_; }
+
+ private:
+  StatusFilter& filter_;
+  FrameFormat format_;
+  int width_, height_;
+  long frames_;
+  size_t to_render_;
+  int64_t started_ms_;
+  std::vector<Frame> run_;
+  size_t next_ = 0;
+  size_t done_ = 0;
+  std::string error_;
+};
+
+// The plan's frames that are there already from these settings; the record of them made new,
+// and the frames of other settings removed, when the settings changed.
+std::vector<bool> frames_there(const AnimationRequest& request, const std::vector<Frame>& frames,
+                               FrameFormat format, int width, int height) {
+  const std::string& output = request.translation.output_name;
+  const std::string key = frame_record_key(output);
+  std::optional<FrameRecord> record = find_frame_record(key);
+  std::vector<bool> there(frames.size(), false);
+  if (record && record->fingerprint == request.fingerprint) {
+    for (size_t i = 0; i < frames.size(); ++i)
+      there[i] = whole_frame_file(frames[i].name, format, width, height);
+    return there;
+  }
+  if (record)
+    for (long number = record->first; number <= record->last; number += record->step)
+      unlink(frame_name(output, number, record->digits).c_str());
+  const std::vector<long>& numbers = request.plan.frames;
+  const long step = numbers.size() > 1 ? numbers[1] - numbers[0] : 1;
+  keep_frame_record(
+      {key, request.fingerprint, request.plan.digits, numbers.front(), numbers.back(), step});
+  return there;
+}
+
+// The runs of consecutive frames to render; the last frame alone when it is to pause.
+std::vector<std::vector<Frame>> runs_of(const std::vector<Frame>& frames,
+                                        const std::vector<bool>& there, bool pause_at_last) {
+  std::vector<std::vector<Frame>> runs;
+  bool open = false;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (there[i]) {
+      open = false;
+      continue;
+    }
+    if (!open || (pause_at_last && i + 1 == frames.size())) runs.emplace_back();
+    runs.back().push_back(frames[i]);
+    open = true;
+  }
+  return runs;
+}
+
+}  // namespace
+
+int render_animation_here(const AnimationRequest& request) {
+  const Translation& translation = request.translation;
+  const std::vector<long>& numbers = request.plan.frames;
+  const bool one_picture = request.preview || numbers.size() == 1;
+  const std::string& output = translation.output_name;
+  const FrameFormat format =
+      translation.output_extension == ".ppm" ? FrameFormat::ppm : FrameFormat::tga;
+  const int width = last_number(translation.arguments, 'w');
+  const int height = last_number(translation.arguments, 'h');
+
+  FrameDirectory directory;
+  RenderLinks links;
+  std::string error;
+  if (!output.empty() && !directory.make(error)) {
+    say_and_note(error);
+    return 1;
+  }
+  // Frames go to the private directory under POV-Ray's names for them; +c is the adapter's
+  // own going on by frames.
+  std::vector<std::string> arguments;
+  for (const std::string& word : translation.arguments) {
+    if (word.size() < 2 || (word[0] != '+' && word[0] != '-')) {
+      arguments.push_back(word);
+      continue;
+    }
+    const char letter = lower(word[1]);
+    if (letter == 'c' && word.size() == 2) continue;
+    if (letter == 'p' && word.size() == 2) continue;
+    if (letter == 'o' && !output.empty() && word.substr(2) == output) continue;
+    if (letter == 'i' && word.size() > 2) {
+      std::string scene = links.scene(word.substr(2), error);
+      if (scene.empty()) {
+        say_and_note(error);
+        return 1;
+      }
+      arguments.push_back(word.substr(0, 2) + scene);
+      continue;
+    }
+    arguments.push_back(word);
+  }
+  const std::string rendered_base = directory.path() + "/frame";
+  if (!output.empty()) arguments.push_back("+o" + rendered_base + translation.output_extension);
+  const bool pause = last_on(translation.arguments, 'p') && last_on(translation.arguments, 'd');
+
+  std::vector<Frame> frames;
+  for (size_t i = 0; i < (one_picture ? 1 : numbers.size()); ++i) {
+    Frame frame{
+        numbers[i], i + 1,
+        one_picture ? output : frame_name(output, numbers[i], request.plan.digits),
+        frame_name(rendered_base, numbers[i], request.plan.digits) + translation.output_extension};
+    frames.push_back(std::move(frame));
+  }
+  std::vector<bool> there(frames.size(), false);
+  if (!one_picture && !output.empty()) {
+    there = frames_there(request, frames, format, width, height);
+    const long already = std::count(there.begin(), there.end(), true);
+    if (already == static_cast<long>(frames.size())) {
+      say_and_note("all " + std::to_string(frames.size()) + " frames of " + output +
+                   " are there already from the same settings; nothing to render");
+      return 0;
+    }
+    if (already > 0)
+      say_and_note(std::to_string(already) + " of " + std::to_string(frames.size()) +
+                   " frames of " + output +
+                   " are there already from the same settings; rendering the other " +
+                   std::to_string(frames.size() - static_cast<size_t>(already)));
+  }
+  const std::vector<std::vector<Frame>> runs = runs_of(frames, there, pause);
+  size_t to_render = 0;
+  for (const std::vector<Frame>& run : runs) to_render += run.size();
+
+  StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
+  FrameTick tick(filter, format, width, height, static_cast<long>(numbers.size()), to_render,
+                 monotonic_ms());
+  for (const std::vector<Frame>& run : runs) {
+    std::vector<std::string> run_arguments = arguments;
+    const bool last = run.back().position == frames.size() && !one_picture;
+    run_arguments.push_back(pause && (last || one_picture) ? "+p" : "-p");
+    run_arguments.push_back("+sf" + std::to_string(run.front().number));
+    run_arguments.push_back("+ef" + std::to_string(run.back().number));
+    std::vector<Frame> watched = output.empty() ? std::vector<Frame>{} : run;
+    // One picture: POV-Ray names it by its frame or not, as it decides.
+    if (one_picture && !watched.empty())
+      watched.front().rendered = rendered_base + translation.output_extension;
+    tick.start_run(watched);
+    int code =
+        run_with_status(ChildCommand{request.povray, run_arguments, "povray", ""}, filter, &tick);
+    note_povray_ended(filter.first_error());
+    if (one_picture && !output.empty() && tick.unfinished() && code == 0) {
+      // Numbered after all: the one file POV-Ray wrote.
+      std::error_code ignored;
+      for (const fs::directory_entry& entry : fs::directory_iterator(directory.path(), ignored))
+        if (entry.path().extension() == translation.output_extension) {
+          watched.front().rendered = entry.path().string();
+          tick.start_run(watched);
+          tick.tick(monotonic_ms());
+          break;
+        }
+    }
+    if (!tick.error().empty()) {
+      say_and_note(tick.error());
+      return 1;
+    }
+    if (code != 0) {
+      if (const Frame* frame = tick.unfinished()) note_failed_frame(frame->number);
+      return code;
+    }
+    if (const Frame* frame = tick.unfinished()) {
+      note_failed_frame(frame->number);
+      say_and_note("POV-Ray ended without writing the frame " + frame->name + " whole");
+      return 1;
+    }
+  }
+  if (!one_picture && !output.empty())
+    say_and_note("the " + std::to_string(frames.size()) + " frames are " + frames.front().name +
+                 " to " + frames.back().name + " (" + std::to_string(tick.done()) +
+                 " rendered now)");
+  return 0;
+}
+
+}  // namespace adapter
