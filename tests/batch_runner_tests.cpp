@@ -522,6 +522,16 @@ TEST_F(BatchRunnerTest, UnknownCommandsAndRedirectionAreReportedAndTheBatchGoesO
       << errors();
 }
 
+// The condition of an IF is not a command: the command behind it is what is refused, and
+// only when the condition lets it run. A REM's text is never run, so nothing of it is said.
+TEST_F(BatchRunnerTest, RedirectionIsRefusedInTheCommandThatWouldRun) {
+  EXPECT_EQ(run("@echo off\nif not errorlevel 0 echo never > C:\\skip.txt\n"
+                "if errorlevel 0 echo a > C:\\made.txt\nrem a > C:\\note.txt\necho after\n"),
+            "after\n");
+  EXPECT_FALSE(tree.exists("c/made.txt"));
+  EXPECT_EQ(errors(), "lmdbat: redirection and pipes are not supported: echo a > C:\\made.txt\n");
+}
+
 TEST_F(BatchRunnerTest, ABatchFileTransfersControlAndCallReturns) {
   tree.file("c/OTHER.BAT", "@echo other %1 %0\n");
   tree.file("c/SHIFTS.BAT", "@echo %1\n@shift\n@echo %1 %0\n");
