@@ -199,7 +199,12 @@ int render(int argc, char** argv) {
                              plan,
                              render_fingerprint(scene_of(translation), ini.text, options),
                              is_preview(options),
-                             output};
+                             output,
+                             {}};
+    request.film.ffmpeg = find_host_povray("ffmpeg", environment("PATH"), "");
+    request.film.setting = environment("LMD_FILM");
+    request.film.rate = environment("LMD_FILM_RATE");
+    request.film.output_kind = output;
     return render_animation_here(request);
   }
   const std::string render_hosts = environment("LMD_RENDER_HOSTS");

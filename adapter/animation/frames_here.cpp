@@ -187,6 +187,16 @@ std::vector<std::vector<Frame>> runs_of(const std::vector<Frame>& frames,
   return runs;
 }
 
+void join_frames(const AnimationRequest& request, const std::vector<Frame>& frames,
+                 const std::string& directory) {
+  FilmRequest film = request.film;
+  film.output = request.translation.output_name;
+  film.extension = request.translation.output_extension;
+  film.directory = directory;
+  for (const Frame& frame : frames) film.frames.push_back(frame.name);
+  make_film(film);
+}
+
 }  // namespace
 
 int render_animation_here(const AnimationRequest& request) {
@@ -248,6 +258,7 @@ int render_animation_here(const AnimationRequest& request) {
     if (already == static_cast<long>(frames.size())) {
       say_and_note("all " + std::to_string(frames.size()) + " frames of " + output +
                    " are there already from the same settings; nothing to render");
+      if (!fs::exists(film_name(output))) join_frames(request, frames, directory.path());
       return 0;
     }
     if (already > 0)
@@ -302,10 +313,12 @@ int render_animation_here(const AnimationRequest& request) {
       return 1;
     }
   }
-  if (!one_picture && !output.empty())
+  if (!one_picture && !output.empty()) {
     say_and_note("the " + std::to_string(frames.size()) + " frames are " + frames.front().name +
                  " to " + frames.back().name + " (" + std::to_string(tick.done()) +
                  " rendered now)");
+    join_frames(request, frames, directory.path());
+  }
   return 0;
 }
 

@@ -4,11 +4,13 @@
 // its name (frame_plan.h) whole or not at all, while the next one renders. Frames rendered
 // before with the same settings (frame_record.h) and still whole are not rendered again;
 // other settings replace every frame. The picture window's pause (+d +p) is kept for the last
-// frame only, so that the user is asked for a key once, after it. A preview renders the first
+// frame only, so that the user is asked for a key once, after it. Once every frame is whole,
+// they are joined into a film (film.h). A preview renders the first
 // frame only, and one frame alone is written under the output name itself.
 #include <string>
 #include <vector>
 
+#include "adapter/animation/film.h"
 #include "adapter/animation/frame_plan.h"
 #include "adapter/option_translation.h"
 #include "adapter/status_filter.h"
@@ -22,6 +24,7 @@ struct AnimationRequest {
   std::string fingerprint;  // of the settings (render_fingerprint.h)
   bool preview = false;
   StatusOutput output = StatusOutput::passthrough;
+  FilmRequest film;  // ffmpeg and its variables; the frames are filled in here
 };
 
 // POV-Ray's exit code of the run that failed or was stopped, 0 when every frame is whole

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,6 +108,9 @@ class PovrayAdapterAnimationTest : public ::testing::Test {
     return names;
   }
 
+  // With ffmpeg on the PATH every animation gets its film, unless LMD_FILM=off.
+  static bool film_made() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
   lmd_test::TempDrive drive{"animation"};
   fs::path temporary_ = drive.root() / "tmp";
   fs::path cache_ = drive.root() / "cache";
@@ -125,7 +129,9 @@ TEST_F(PovrayAdapterAnimationTest, SlowEveryFrameEqualsBarePovraysFrameUnderTheS
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_NE(outcome.error_output.find("ball.ini line 4: Width is left out"), std::string::npos)
       << outcome;
-  EXPECT_EQ(scene_files(), frame_names("BALL", 1, 12, 2));
+  std::set<std::string> expected = frame_names("BALL", 1, 12, 2);
+  if (film_made()) expected.insert("BALL.MP4");
+  EXPECT_EQ(scene_files(), expected);
   EXPECT_TRUE(entries(temporary_).empty());
 
   const fs::path bare = drive.root() / "bare";
@@ -174,6 +180,7 @@ TEST_F(PovrayAdapterAnimationTest,
     EXPECT_TRUE(stopped.exited(2)) << stopped;
   }
   std::set<std::string> left = scene_files();
+  EXPECT_EQ(left.count("BALL.MP4"), 0u) << "a film of a stopped animation";
   ASSERT_LT(left.size(), 8u) << "the render ended before Ctrl-C";
   std::map<std::string, fs::file_time_type> written;
   for (const std::string& name : left) {
@@ -191,7 +198,9 @@ TEST_F(PovrayAdapterAnimationTest,
             std::string::npos)
       << going_on;
   EXPECT_EQ(going_on.error_output.find("at frame 1\n"), std::string::npos) << going_on;
-  EXPECT_EQ(scene_files(), frame_names("BALL", 1, 8, 1));
+  std::set<std::string> all = frame_names("BALL", 1, 8, 1);
+  if (film_made()) all.insert("BALL.MP4");
+  EXPECT_EQ(scene_files(), all);
   for (const auto& [name, time] : written)
     EXPECT_EQ(fs::last_write_time(drive.work() / name), time) << name << " was rendered again";
 
@@ -220,6 +229,32 @@ TEST_F(PovrayAdapterAnimationTest, SlowOneFrameIsWrittenUnderTheOutputNameItself
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(scene_files(), std::set<std::string>{"BALL.TGA"});
   EXPECT_EQ(pixels_of(drive.work() / "BALL.TGA").width, 32);
+}
+
+TEST_F(PovrayAdapterAnimationTest, SlowTheFilmHoldsEveryFrameAtTheirSize) {
+  if (!film_made()) GTEST_SKIP() << "no ffmpeg";
+  std::ofstream(drive.work() / "BALL.POV") << moving_scene();
+  std::ofstream(drive.work() / "ball.ini") << "Final_Frame=10\nFrame_Step=2\n";
+  lmd_test::ChildOutcome outcome = render(render_line(48, 36));
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("the film of the 5 frames is BALL.MP4"), std::string::npos)
+      << outcome;
+  const fs::path probed = drive.root() / "probe.txt";
+  const std::string probe =
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames "
+      "-of csv=p=0 '" +
+      (drive.work() / "BALL.MP4").string() + "' > '" + probed.string() + "'";
+  ASSERT_EQ(std::system(probe.c_str()), 0);
+  EXPECT_EQ(read_bytes(probed), "h264,48,36,yuv420p,24/1,5\n");
+
+  fs::remove(drive.work() / "BALL.MP4");
+  fs::remove(drive.work() / "BALL03.TGA");
+  lmd_test::ChildOptions options = adapter_options(render_line(48, 36));
+  options.variables.push_back("LMD_FILM=off");
+  ASSERT_TRUE(lmd_test::ChildProcess(options).wait(std::chrono::seconds(240)).exited(0));
+  EXPECT_TRUE(fs::exists(drive.work() / "BALL03.TGA"));
+  EXPECT_FALSE(fs::exists(drive.work() / "BALL.MP4"));
 }
 
 }  // namespace
