@@ -20,6 +20,7 @@
 #include "adapter/option_file.h"
 #include "adapter/option_translation.h"
 #include "adapter/overwrite_guard.h"
+#include "adapter/picture_memory.h"
 #include "adapter/render_fingerprint.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
@@ -168,6 +169,8 @@ int render(int argc, char** argv) {
   if (translation.refusal.empty())
     translation.refusal = overwrite_refusal(
         translation.output_name, files_the_render_reads(scene_argument(translation.arguments)));
+  if (translation.refusal.empty())
+    translation.refusal = memory_refusal(translation.arguments, host_memory_limits());
   if (!translation.refusal.empty()) {
     say_and_note(translation.refusal);
     return 1;

@@ -23,6 +23,9 @@ namespace adapter {
 namespace {
 
 constexpr int TICK_MS = 250;
+// How long a child may take to stop after a SIGTERM, SIGHUP or SIGQUIT was passed on before
+// it is killed: POV-Ray stops a render at once, but not while it allocates a huge picture.
+constexpr int64_t STOP_GRACE_MS = 5000;
 
 volatile sig_atomic_t child_pid = 0;
 volatile sig_atomic_t interrupt_seen = 0;
@@ -158,6 +161,23 @@ void exec_child(const ChildCommand& command, pid_t parent, int error_pipe, const
   _exit(127);
 }
 
+// A child that was passed a stopping signal (not Ctrl-C, which it may take time to act on
+// as it saves its state) is killed once STOP_GRACE_MS have passed since.
+class StopGrace {
+ public:
+  void check(pid_t pid, int64_t now_ms) {
+    if (killed_ || stop_signal == 0) return;
+    if (stopped_ms_ < 0) stopped_ms_ = now_ms;
+    if (now_ms - stopped_ms_ < STOP_GRACE_MS) return;
+    kill(pid, SIGKILL);
+    killed_ = true;
+  }
+
+ private:
+  int64_t stopped_ms_ = -1;
+  bool killed_ = false;
+};
+
 }  // namespace
 
 bool interrupted() { return interrupt_seen != 0; }
@@ -218,6 +238,7 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
   int status = 0;
   bool ended = false;
   int64_t next_tick_ms = monotonic_ms() + TICK_MS;
+  StopGrace grace;
   while (true) {
     struct pollfd wanted {
       reader.get(), POLLIN, 0
@@ -229,15 +250,19 @@ int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTic
       child_pid = 0;
     }
     int64_t now_ms = monotonic_ms();
+    if (!ended) grace.check(pid, now_ms);
     if (tick && now_ms >= next_tick_ms) {
       write_all(STDERR_FILENO, tick->tick(now_ms), broken);
       next_tick_ms = now_ms + TICK_MS;
     }
     if (ended && ready == 0) break;  // a grandchild may hold the pipe open: do not wait for it
   }
-  if (!ended) {
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  // Its standard error closed, the child may still be running.
+  while (!ended) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) break;
+    grace.check(pid, monotonic_ms());
+    poll(nullptr, 0, 20);
   }
   child_pid = 0;
   if (tick) write_all(STDERR_FILENO, tick->tick(monotonic_ms()), broken);

@@ -30,7 +30,8 @@ class StatusTick {
 // Runs `command` directly, never through a shell, its standard error through `filter` to
 // ours, and waits for it. The terminal's Ctrl-C and Ctrl-\ reach the child from the
 // terminal itself; the same signals sent to the adapter alone, and SIGTERM and SIGHUP, are
-// passed on to it. The adapter lives on to clear its progress line. Returns the child's
+// passed on to it; a child that has not ended 5 s after SIGTERM, SIGHUP or SIGQUIT is killed
+// (SIGKILL). The adapter lives on to clear its progress line. Returns the child's
 // exit code, 128 + the signal when a signal ended it, or 127 (with a line on standard error)
 // when it could not be started.
 int run_with_status(const ChildCommand& command, StatusFilter& filter, StatusTick* tick = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The built adapter beside a scene with an include, an INI and an image map, and a stand-in
-// POV-Ray that notes that it ran: for what the adapter refuses before POV-Ray starts.
+// POV-Ray that notes that it ran: for what the adapter refuses before POV-Ray starts. It
+// runs inside a memory cgroup of the test's when one is given.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/memory_cgroup.h"
 #include "tests/support/temp_drive.h"
 
 namespace lmd_test {
@@ -38,16 +40,25 @@ class PovrayAdapterGuardTest : public ::testing::Test {
     std::ofstream(drive.work() / "MAP.TGA") << MAP_TEXT;
   }
 
-  ChildOutcome run(const std::string& option_file_text, std::vector<std::string> variables = {}) {
+  // The adapter's run, inside `cgroup` when one is given.
+  ChildOptions adapter(const std::string& option_file_text, std::vector<std::string> variables = {},
+                       const MemoryCgroup* cgroup = nullptr) {
     std::ofstream(drive.work() / "LMD.CFG", std::ios::binary) << option_file_text;
     ChildOptions options;
     options.argv = {built_program("adapter/povray"), "lmd.cfg"};
+    if (cgroup) options.argv = cgroup->wrap(options.argv);
     variables.push_back("LMD_POVRAY=" + stub_.string());
     variables.push_back("TMPDIR=" + drive.root().string());
     options.variables = std::move(variables);
     options.directory = drive.work();
     options.errors = drive.root() / "stderr.txt";
-    return ChildProcess(options).wait(std::chrono::seconds(60));
+    return options;
+  }
+
+  ChildOutcome run(const std::string& option_file_text, std::vector<std::string> variables = {},
+                   const MemoryCgroup* cgroup = nullptr) {
+    return ChildProcess(adapter(option_file_text, std::move(variables), cgroup))
+        .wait(std::chrono::seconds(60));
   }
 
   bool povray_ran() const { return fs::exists(drive.work() / "RAN"); }
