@@ -163,9 +163,10 @@ int render(int argc, char** argv) {
       translate_options(with_host_names(options, dos_drive_lookup(), &unplaced), host);
   if (translation.refusal.empty() && !translation.output_name.empty() &&
       std::find(unplaced.begin(), unplaced.end(), translation.output_name) != unplaced.end())
-    translation.refusal = "the output name '" + translation.output_name +
-                          "' is no place on the DOS drives (above the root, or in a directory "
-                          "that is not there)";
+    translation.refusal =
+        "the output name is on no DOS drive: above the root, or in a directory that is not "
+        "there ('" +
+        translation.output_name + "')";
   if (translation.refusal.empty())
     translation.refusal = overwrite_refusal(
         translation.output_name, files_the_render_reads(scene_argument(translation.arguments)));

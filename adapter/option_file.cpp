@@ -53,15 +53,15 @@ bool read_option_file(const std::string& name, std::string& text, std::string& e
   }
   // Which of them the shell has just written cannot be told; another may hold old settings.
   if (paths.size() > 1) {
-    error = "several files are the option file '" + name + "' in any case (";
+    error = "several option files differ only in case: keep one of them (";
     for (size_t i = 0; i < paths.size(); ++i) error += (i ? ", " : "") + paths[i];
-    error += "); keep one of them";
+    error += ")";
     return false;
   }
   const std::string& path = paths.front();
   std::string reason;
   if (!pc::read_host_file(path, text, reason)) {
-    error = "cannot read the option file '" + path + "': " + reason;
+    error = "cannot read the option file: " + reason + " ('" + path + "')";
     return false;
   }
   return true;

@@ -135,8 +135,10 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
   }
 
   if (has_wildcard(scene) && !(host.names_a_file && host.names_a_file(scene))) {
-    result.refusal = "no scene was chosen (the scene name is '" + scene +
-                     "'); choose a .POV file in LUMIDESK first";
+    result.refusal =
+        "no scene was chosen: choose a .POV file in LUMIDESK first (the scene "
+        "name is '" +
+        scene + "')";
     return result;
   }
   std::string derived = has_wildcard(output) ? derived_output(scene, output) : "";
@@ -147,8 +149,10 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
     result.arguments[output_at] = result.arguments[output_at].substr(0, 2) + derived;
   }
   if (file_output && derived.empty() && has_wildcard(output)) {
-    result.refusal = "the output name '" + output +
-                     "' is a pattern, not a file name; type an output name in LUMIDESK";
+    result.refusal =
+        "the output name is a pattern, not a file name: type an output name in "
+        "LUMIDESK ('" +
+        output + "')";
     return result;
   }
   if (display && pause && !host.has_display) {

@@ -245,6 +245,49 @@ TEST_F(AdapterRecordTest, TheSessionRecordsHowTheRunEnded) {
   }
 }
 
+// The failed-render notice shows the first 40 characters of the reason (RenderNoticeTest):
+// a refusal of the adapter's own says its cause and what to do there, before any name it
+// quotes, which may be long.
+TEST_F(AdapterRecordTest, ARefusalSaysItsCauseWhereTheNoticeCutsIt) {
+  constexpr size_t NOTICE_LINE_CELLS = 40;
+  struct Case {
+    const char* what;
+    const char* option_file;
+    const char* cause;  // what the cut must hold
+  };
+  const Case cases[] = {
+      {"no scene", " +i*.POV +o*.TGA +w32 +h24 -d", "no scene was chosen: choose a .POV file"},
+      {"a pattern as the output", " +iBAD.POV +oB*D.TGA +ft -d", "the output name is a pattern"},
+      {"an output on no drive", " +iBAD.POV +o..\\..\\..\\X.TGA +ft -d", "on no DOS drive"},
+      {"two option files", nullptr, "differ only in case"},
+      {"an option file that is no file", "", "not a file"},
+      {"the scene as the output", " +iBAD.POV +oBAD.POV +ft -d", "overwrite the scene"},
+      {"a size no memory holds", " +iBAD.POV +oBAD.TGA +w9999999 +h9999999 +ft -d",
+       "too big for the memory"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(drive.work() / "LMD.CFG");
+    fs::remove(drive.work() / "lmd.cfg");
+    if (!c.option_file) {
+      std::ofstream(drive.work() / "LMD.CFG") << " +iBAD.POV -d";
+      std::ofstream(drive.work() / "lmd.cfg") << " +iOLD.POV -d";
+    } else if (!*c.option_file) {
+      fs::create_directory(drive.work() / "LMD.CFG");
+    } else {
+      std::ofstream(drive.work() / "LMD.CFG") << c.option_file;
+    }
+    lmd_test::ChildOutcome outcome =
+        lmd_test::ChildProcess(adapter({"LMD_DRIVES=C=" + drive.root().string()})).wait();
+    EXPECT_TRUE(outcome.exited(1)) << c.what << ": " << outcome;
+    std::optional<pc::RenderRecord> record = recorded();
+    ASSERT_TRUE(record.has_value()) << c.what;
+    const std::string shown = record->reason.substr(0, NOTICE_LINE_CELLS);
+    EXPECT_NE(shown.find(c.cause), std::string::npos) << c.what << ": '" << record->reason << "'";
+    EXPECT_EQ(shown.find('\''), std::string::npos)
+        << c.what << ": a quoted name cut short: '" << shown << "'";
+  }
+}
+
 TEST_F(AdapterRecordTest, ACtrlCIsRecordedAsInterrupted) {
   lmd_test::ChildProcess run(adapter({"STUB_WAIT=1"}));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
