@@ -25,6 +25,10 @@ bool HostTable::any_left() const {
   return std::find(failed_.begin(), failed_.end(), false) != failed_.end();
 }
 
+bool HostTable::all_lost() const {
+  return std::find(lost_.begin(), lost_.end(), false) == lost_.end();
+}
+
 bool HostTable::any_remote() const {
   for (size_t i = 0; i < hosts_.size(); ++i)
     if (remote(i)) return true;

@@ -23,6 +23,8 @@ class HostTable {
   void lose(size_t i, const std::string& what_ssh_said);
   bool lost(size_t i) const { return lost_[i]; }
   bool any_left() const;
+  // Whether ssh reached none of the hosts (this machine, ":", is always reached).
+  bool all_lost() const;
   bool any_remote() const;
   bool remote(size_t i) const { return hosts_[i].login != ":"; }
 

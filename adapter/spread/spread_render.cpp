@@ -249,6 +249,11 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   if (stopped_by_user(interrupt || rounds.interrupt(), signal ? signal : rounds.signal(), code))
     return true;
   if (!ran) return true;
+  // What this machine renders as well as any host, once none could be reached.
+  if (!rounds.complete() && hosts.all_lost()) {
+    say("no host of LMD_RENDER_HOSTS could be reached; rendering here");
+    return false;
+  }
   // A strip POV-Ray failed, on every host that tried it: a file the scene reads and the
   // strips were not sent, say. Here the scene has all it reads.
   if (!rounds.complete() && !rounds.povray_failure().empty()) {

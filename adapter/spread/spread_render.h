@@ -23,7 +23,8 @@ struct SpreadRequest {
 // code in `code`: 0 when every strip was rendered and the output file written, 1 (naming
 // the host and the rows) when a strip could not be rendered anywhere or the host list is
 // bad, and then no output file is written. Returns false, having said why in one line where it
-// matters, when the render is not one to spread; the caller renders it as before.
+// matters, when the render is not one to spread, or none of the hosts could be reached, or a
+// strip's POV-Ray failed on every host; the caller renders it here as before.
 bool spread_render(const Translation& translation, const SpreadRequest& request, int& code);
 
 }  // namespace adapter

@@ -176,14 +176,28 @@ TEST_F(SpreadHostsTest, AHostThatNeverEndsAStripCostsABoundedWait) {
   expect_the_second_host_renders_all({"povray", NEVER_ENDS});
 }
 
-TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
+// No host could be reached, by an address where nothing answers or hosts that are dead: the
+// picture is rendered here, with one line, after one line for each host.
+TEST_F(SpreadHostsTest, EveryHostUnreachableRendersHere) {
+  write_own_scene("OWN.POV");
+  const std::string options = " +iOWN.POV +oOWN.TGA +w64 +h48 -a +q9 +ft -v -d -c -p";
+  lmd_test::ChildOutcome outcome = render(options, "127.0.0.1:1");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_NE(outcome.error_output.find("127.0.0.1:1 is left out of this render: ssh failed"),
+            std::string::npos)
+      << outcome;
+  EXPECT_NE(outcome.error_output.find("no host of LMD_RENDER_HOSTS could be reached; rendering "
+                                      "here"),
+            std::string::npos)
+      << outcome;
+  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 64, 48));
+  fs::remove(work / "OWN.TGA");
+
   make_hosts({{}, {}});
   if (IsSkipped()) return;
-  write_own_scene("OWN.POV");
   for (size_t i = 0; i < hosts_->size(); ++i) hosts_->kill_host(i);
-  lmd_test::ChildOutcome outcome =
-      render(" +iOWN.POV +oOWN.TGA +w64 +h48 -a +q9 +ft -v -d -c -p", host_list());
-  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  outcome = render(options, host_list());
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
   // Each dead host said once, in one line with what ssh said, and ssh's own lines kept back.
   for (size_t i = 0; i < hosts_->size(); ++i) {
     const std::string said =
@@ -191,16 +205,11 @@ TEST_F(SpreadHostsTest, EveryHostDeadMeansNoPicture) {
     const size_t at = outcome.error_output.find(said);
     EXPECT_NE(at, std::string::npos) << outcome;
     EXPECT_EQ(outcome.error_output.find(said, at + 1), std::string::npos) << outcome;
-    EXPECT_NE(outcome.error_output.find("on " + hosts_->login(i) + " (ssh failed"),
-              std::string::npos)
-        << outcome;
   }
   EXPECT_EQ(outcome.error_output.find("\nssh:"), std::string::npos) << outcome;
-  EXPECT_NE(outcome.error_output.find("could not be rendered on "), std::string::npos) << outcome;
-  EXPECT_NE(outcome.error_output.find("no picture was written"), std::string::npos) << outcome;
-  for (const fs::directory_entry& entry : fs::directory_iterator(work))
-    EXPECT_EQ(entry.path().filename().string().find("OWN.TGA"), std::string::npos)
-        << entry.path() << ": a half-made picture";
+  EXPECT_NE(outcome.error_output.find("could be reached; rendering here"), std::string::npos)
+      << outcome;
+  lmd_test::expect_same_pixels(picture(work / "OWN.TGA"), single_render("OWN.POV", 64, 48));
   expect_nothing_left();
 }
 
