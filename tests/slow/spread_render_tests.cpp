@@ -151,46 +151,25 @@ TEST_F(SpreadRenderTest, ADirectoryWithBlanksIsFound) {
   expect_nothing_left();
 }
 
-TEST_F(SpreadRenderTest, AStripThatCannotBeRenderedAnywhereLeavesNoPicture) {
+// The only host does not answer: the render is rendered here, where POV-Ray fails on the
+// broken scene as it would have anywhere; no picture, nothing left.
+TEST_F(SpreadRenderTest, AHostThatDoesNotAnswerLeavesTheRenderHereAndABrokenOneNoPicture) {
   std::ofstream(drive.work() / "BROKEN.POV") << "sphere { 0, 1 pigment { colour Nowhere } }\n";
-  struct Case {
-    const char* name;
-    std::string hosts;
-    const char* host;  // named in the message
-    bool povray_fails;
-  };
-  const Case cases[] = {
-      {"the only host does not answer",
-       "1/root@127.0.0.1:" + std::to_string(lmd_test::free_loopback_port()),
-       "on root@127.0.0.1:", false},
-  };
-  for (const Case& c : cases) {
-    lmd_test::ChildOutcome outcome =
-        render(" +iBROKEN.POV +oBROKEN.TGA +w32 +h24 -a +q9 +ft -v -d +b30 +c +p +x", c.hosts);
-    EXPECT_TRUE(outcome.exited(1)) << c.name << ": " << outcome;
-    // Which strip fails first depends on the order the jobs end in.
-    const size_t named = outcome.error_output.find(" could not be rendered " + std::string(c.host));
-    ASSERT_NE(named, std::string::npos) << c.name << ": " << outcome;
-    const size_t line = outcome.error_output.rfind('\n', named) + 1;
-    const std::string strip = "povray adapter: the strip of row";  // "row 5" or "rows 1-8"
-    EXPECT_EQ(outcome.error_output.compare(line, strip.size(), strip), 0)
-        << c.name << ": " << outcome;
-    // POV-Ray's error said once for all strips, without the banner each strip prints.
-    EXPECT_EQ(outcome.error_output.find("Persistence of Vision"), std::string::npos)
-        << c.name << ": " << outcome;
-    const size_t error = outcome.error_output.find("Parse Error");
-    EXPECT_EQ(error != std::string::npos, c.povray_fails) << c.name << ": " << outcome;
-    if (error != std::string::npos) {
-      EXPECT_EQ(outcome.error_output.find("Parse Error", error + 1), std::string::npos)
-          << c.name << ": " << outcome;
-    }
-    EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA")) << c.name;
-    EXPECT_FALSE(fs::exists(drive.work() / "BROKEN.TGA.tga")) << c.name;
-    for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))
-      EXPECT_EQ(entry.path().filename().string().find("BROKEN.TGA"), std::string::npos)
-          << entry.path() << ": a half-made picture";
-    expect_nothing_left();
-  }
+  const std::string hosts = "1/root@127.0.0.1:" + std::to_string(lmd_test::free_loopback_port());
+  lmd_test::ChildOutcome outcome =
+      render(" +iBROKEN.POV +oBROKEN.TGA +w32 +h24 -a +q9 +ft -v -d +b30 +c +p +x", hosts);
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("is left out of this render: ssh failed"), std::string::npos)
+      << outcome;
+  EXPECT_NE(outcome.error_output.find("no host of LMD_RENDER_HOSTS could be reached; rendering "
+                                      "here"),
+            std::string::npos)
+      << outcome;
+  EXPECT_NE(outcome.error_output.find("Parse Error"), std::string::npos) << outcome;
+  for (const fs::directory_entry& entry : fs::directory_iterator(drive.work()))
+    EXPECT_EQ(entry.path().filename().string().find("BROKEN.TGA"), std::string::npos)
+        << entry.path() << ": a half-made picture";
+  expect_nothing_left();
 }
 
 // A strip POV-Ray fails on every host: rendered here instead, with one line giving POV-Ray's
