@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "adapter/option_file.h"
 #include "adapter/spread/scene_files.h"
 
 namespace adapter {
@@ -38,19 +39,13 @@ bool one_dos_name(const fs::path& a, const fs::path& b) {
          fs::equivalent(directory_of(a), directory_of(b), error);
 }
 
-// Every entry beside `scene` named as its INI in any case.
+// Every entry beside `scene` named as its INI in any case (the scene's name up to its last
+// dot, and .ini), as find_scene_ini looks for it: all of them when there are several.
 void add_scene_ini(const std::string& scene, std::vector<ReadFile>& files) {
   const fs::path path(scene);
-  const std::string wanted = path.stem().string() + ".ini";
-  const fs::path directory = directory_of(path);
-  std::error_code error;
-  fs::directory_iterator it(directory, error);
-  for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (same_in_any_case(name, wanted))
-      files.push_back({(path.has_parent_path() ? directory / name : fs::path(name)).string(),
-                       "the scene's INI"});
-  }
+  for (const std::string& ini :
+       find_option_files((path.parent_path() / (path.stem().string() + ".ini")).string()))
+    files.push_back({ini, "the scene's INI"});
 }
 
 }  // namespace
@@ -60,8 +55,9 @@ std::vector<ReadFile> files_the_render_reads(const std::string& scene) {
   if (scene.empty()) return files;
   files.push_back({scene, "the scene"});
   add_scene_ini(scene, files);
-  const std::vector<std::string> named = scene_files(scene).sent;
-  for (size_t i = 1; i < named.size(); ++i) files.push_back({named[i], ""});
+  const SceneFiles named = scene_files(scene);
+  for (size_t i = 1; i < named.sent.size(); ++i) files.push_back({named.sent[i], ""});
+  for (const std::string& name : named.outside) files.push_back({name, ""});
   return files;
 }
 

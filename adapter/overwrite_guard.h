@@ -1,9 +1,10 @@
 #pragma once
 // The picture of a render is never written over a file the render reads: the scene, its INI
 // (the scene's base name with .INI in any case, beside it) and the files it includes or
-// reads (scene_files). Such a name is refused before POV-Ray starts. A file counts as the
-// same when it is one file (device and inode, so links of either kind count) or when DOS
-// would take the two names for one (the same directory, the name in another case).
+// reads (scene_files), in its directory or outside it. Such a name is refused before POV-Ray
+// starts. A file counts as the same when it is one file (device and inode, so links of either kind
+// count) or when DOS would take the two names for one (the same directory, the name in another
+// case).
 #include <string>
 #include <vector>
 

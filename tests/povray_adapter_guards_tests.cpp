@@ -71,6 +71,26 @@ TEST_F(PovrayAdapterGuardTest, AnOutputThatIsAFileTheRenderReadsIsRefused) {
   }
 }
 
+// A scene may read files outside its directory, by an absolute name or through "..".
+TEST_F(PovrayAdapterGuardTest, AFileOutsideTheScenesDirectoryIsGuardedToo) {
+  fs::create_directories(drive.root() / "LIB");
+  const fs::path outside = drive.root() / "LIB" / "WOOD.INC";
+  const fs::path above = drive.root() / "LIB" / "STONE.INC";
+  std::ofstream(outside) << "#declare Wood = 1;\n";
+  std::ofstream(above) << "#declare Stone = 1;\n";
+  std::ofstream(drive.work() / "HOUSE.POV") << "#include \"" << outside.string() << "\"\n"
+                                            << "#include \"../LIB/STONE.INC\"\n";
+  for (const fs::path& output : {outside, above}) {
+    lmd_test::ChildOutcome outcome =
+        run(" +iHOUSE.POV +o" + output.string() + " +w32 +h24 -a +q9 +ft -v -d +c -p");
+    EXPECT_TRUE(outcome.exited(1)) << output << ": " << outcome;
+    EXPECT_NE(outcome.error_output.find("overwrite"), std::string::npos) << outcome;
+    EXPECT_FALSE(povray_ran()) << output;
+  }
+  EXPECT_EQ(read_bytes(outside), "#declare Wood = 1;\n");
+  EXPECT_EQ(read_bytes(above), "#declare Stone = 1;\n");
+}
+
 TEST_F(PovrayAdapterGuardTest, OtherOutputNamesRender) {
   std::ofstream(drive.work() / "OTHER.INI") << "; another scene's\n";
   for (const char* output : {"CHESS.TGA", "OTHER.INI", "CHESS.INC", "*.TGA"}) {
