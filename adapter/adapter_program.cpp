@@ -75,18 +75,9 @@ bool give_povray_names(Translation& translation, RenderLinks& links, std::string
   return true;
 }
 
-// The scene a translation renders: its last +i.
-std::string scene_of(const Translation& translation) {
-  std::string scene;
-  for (const std::string& word : translation.arguments)
-    if (word.size() > 2 && (word[0] == '+' || word[0] == '-') && (word[1] | 0x20) == 'i')
-      scene = word.substr(2);
-  return scene;
-}
-
 // The scene's INI, its lines said; false with its refusal said.
 bool take_scene_ini(Translation& translation, SceneIni& ini) {
-  const std::string scene = scene_of(translation);
+  const std::string scene = scene_argument(translation.arguments);
   if (scene.empty()) return true;
   std::string error;
   const std::string path = find_scene_ini(scene, error);
@@ -198,17 +189,20 @@ int render(int argc, char** argv) {
   if (!take_scene_ini(translation, ini)) return 1;
   const FramePlan plan = plan_frames(ini.animation);
   if (!plan.frames.empty()) {
-    AnimationRequest request{povray,
-                             translation,
-                             plan,
-                             render_fingerprint(scene_of(translation), ini.text, options),
-                             is_preview(options),
-                             output,
-                             {}};
+    AnimationRequest request;
+    request.povray = povray;
+    request.translation = translation;
+    request.plan = plan;
+    request.fingerprint =
+        render_fingerprint(scene_argument(translation.arguments), ini.text, options);
+    request.preview = is_preview(options);
+    request.output = output;
     request.film.ffmpeg = find_host_povray("ffmpeg", environment("PATH"), "");
     request.film.setting = environment("LMD_FILM");
     request.film.rate = environment("LMD_FILM_RATE");
     request.film.output_kind = output;
+    request.host_list = environment("LMD_RENDER_HOSTS");
+    request.parallel = find_host_povray("parallel", environment("PATH"), "");
     return render_animation_here(request);
   }
   const std::string render_hosts = environment("LMD_RENDER_HOSTS");

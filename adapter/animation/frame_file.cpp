@@ -51,6 +51,25 @@ bool whole_frame(std::string_view bytes, FrameFormat format, int width, int heig
   return parse_tga(bytes, picture, error) && picture.width == width && picture.height == height;
 }
 
+size_t whole_frame_length(std::string_view bytes, FrameFormat format, int width, int height) {
+  size_t length = 0;
+  if (format == FrameFormat::tga) {
+    const size_t footer = bytes.find(TGA_FOOTER);
+    if (footer == std::string_view::npos) return 0;
+    length = footer + TGA_FOOTER.size();
+  } else {
+    size_t at = 2;
+    long w = 0, h = 0, most = 0;
+    if (bytes.substr(0, 2) != "P6" || !ppm_number(bytes, at, w) || !ppm_number(bytes, at, h) ||
+        !ppm_number(bytes, at, most) || most <= 0 || most > 65535 || w <= 0 || h <= 0)
+      return 0;
+    length = at + 1 + static_cast<size_t>(w) * static_cast<size_t>(h) * (most > 255 ? 6 : 3);
+  }
+  return length <= bytes.size() && whole_frame(bytes.substr(0, length), format, width, height)
+             ? length
+             : 0;
+}
+
 bool whole_frame_file(const std::string& path, FrameFormat format, int width, int height) {
   std::string bytes, error;
   return pc::read_host_file(path, bytes, error) && whole_frame(bytes, format, width, height);

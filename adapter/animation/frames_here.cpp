@@ -10,11 +10,14 @@
 #include "adapter/adapter_messages.h"
 #include "adapter/animation/frame_file.h"
 #include "adapter/animation/frame_record.h"
+#include "adapter/animation/frames_spread.h"
 #include "adapter/child_run.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
+#include "adapter/spread/spread_costs.h"
 #include "pc/files/host_file.h"
 #include "pc/files/host_file_writer.h"
+#include "pc/files/working_directory.h"
 
 namespace adapter {
 
@@ -267,11 +270,45 @@ int render_animation_here(const AnimationRequest& request) {
                    " are there already from the same settings; rendering the other " +
                    std::to_string(frames.size() - static_cast<size_t>(already)));
   }
+  if (!one_picture && !output.empty() && !request.host_list.empty()) {
+    std::vector<SpreadFrame> missing;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < frames.size(); ++i)
+      if (!there[i]) {
+        missing.push_back({frames[i].number, frames[i].name});
+        places.push_back(i);
+      }
+    // The hosts' jobs read the scene under its own name, not through the links here.
+    FramesSpreadRequest spread{request.host_list,
+                               request.povray,
+                               request.parallel,
+                               translation.arguments,
+                               format,
+                               width,
+                               height,
+                               request.output};
+    std::vector<bool> written(missing.size(), false);
+    int code = 0;
+    const bool ended = spread_frames(spread, missing, written, code);
+    for (size_t i = 0; i < places.size(); ++i)
+      if (written[i]) there[places[i]] = true;
+    if (ended && code != 0) {
+      if (code != 2) note_failed_frame(missing.front().number);
+      return code;
+    }
+    if (ended) {
+      say_and_note("the " + std::to_string(frames.size()) + " frames are " + frames.front().name +
+                   " to " + frames.back().name);
+      join_frames(request, frames, directory.path());
+      return 0;
+    }
+  }
   const std::vector<std::vector<Frame>> runs = runs_of(frames, there, pause);
   size_t to_render = 0;
   for (const std::vector<Frame>& run : runs) to_render += run.size();
 
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
+  const int64_t started_ms = monotonic_ms();
   FrameTick tick(filter, format, width, height, static_cast<long>(numbers.size()), to_render,
                  monotonic_ms());
   for (const std::vector<Frame>& run : runs) {
@@ -313,6 +350,11 @@ int render_animation_here(const AnimationRequest& request) {
       return 1;
     }
   }
+  // What a frame costs here tells whether spreading the next render of the scene pays.
+  if (!one_picture && to_render == frames.size())
+    record_frames_here(translation.arguments, pc::working_directory(),
+                       (monotonic_ms() - started_ms) / 1000.0, filter.times(),
+                       static_cast<int>(runs.size()));
   if (!one_picture && !output.empty()) {
     say_and_note("the " + std::to_string(frames.size()) + " frames are " + frames.front().name +
                  " to " + frames.back().name + " (" + std::to_string(tick.done()) +

@@ -24,7 +24,9 @@ struct AnimationRequest {
   std::string fingerprint;  // of the settings (render_fingerprint.h)
   bool preview = false;
   StatusOutput output = StatusOutput::passthrough;
-  FilmRequest film;  // ffmpeg and its variables; the frames are filled in here
+  FilmRequest film;       // ffmpeg and its variables; the frames are filled in here
+  std::string host_list;  // LMD_RENDER_HOSTS: the frames are spread (frames_spread.h)
+  std::string parallel;   // GNU parallel, a path; empty when it is not installed
 };
 
 // POV-Ray's exit code of the run that failed or was stopped, 0 when every frame is whole

@@ -111,6 +111,24 @@ void record_render_here(const std::vector<std::string>& arguments, const std::st
   save_cost_records(path, records);
 }
 
+void record_frames_here(const std::vector<std::string>& arguments, const std::string& directory,
+                        double wall_seconds, const PovrayTimes& times, int runs) {
+  const std::string key = scene_cost_key(arguments, directory);
+  if (key.empty() || times.renders < 1 || runs < 1 || times.pixels <= 0) return;
+  const double frames = times.renders;
+  SceneCost scene{key, static_cast<long>(times.pixels / times.renders), render_threads(arguments)};
+  scene.parse = (times.parse + times.photons) / frames;
+  scene.radiosity = times.radiosity / frames;
+  scene.trace = times.trace / frames;
+  // POV-Ray starts once a run.
+  scene.start = std::max(
+      0.0, (wall_seconds - times.parse - times.photons - times.radiosity - times.trace) / runs);
+  const std::string path = cost_cache_path();
+  CostRecords records = load_cost_records(path);
+  remember(records, std::move(scene));
+  save_cost_records(path, records);
+}
+
 void record_spread_render(const std::vector<std::string>& arguments, const std::string& directory,
                           const std::vector<RenderHost>& hosts, size_t strips, double wall_seconds,
                           const PovrayTimes& times) {

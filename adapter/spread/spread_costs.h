@@ -34,6 +34,11 @@ SpreadCase spread_case(const std::vector<std::string>& arguments, const std::str
 void record_render_here(const std::vector<std::string>& arguments, const std::string& directory,
                         double wall_seconds, const PovrayTimes& times);
 
+// After every frame of an animation was rendered here, in `runs` runs of POV-Ray: what one
+// frame cost, as a render here of one picture would be recorded.
+void record_frames_here(const std::vector<std::string>& arguments, const std::string& directory,
+                        double wall_seconds, const PovrayTimes& times, int runs);
+
 // After a spread render that wrote its picture, in `strips` strips.
 void record_spread_render(const std::vector<std::string>& arguments, const std::string& directory,
                           const std::vector<RenderHost>& hosts, size_t strips, double wall_seconds,

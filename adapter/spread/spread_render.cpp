@@ -73,25 +73,6 @@ bool stopped_by_user(bool interrupt, int signal, int& code) {
   return false;
 }
 
-// Jobs here run `povray` from the PATH: the POV-Ray this adapter found comes first, through
-// a stand-in that gives it a parent-death signal. A job's shell execs it, so GNU parallel
-// is its parent: a strip here never outlives GNU parallel, nor GNU parallel the adapter.
-void set_job_environment(const Staging& staging, const std::string& povray_path,
-                         const std::string& search_path, const std::string& setpriv) {
-  fs::path povray(povray_path);
-  std::string path = search_path;
-  if (povray.filename() == "povray") path = povray.parent_path().string() + ":" + path;
-  if (!setpriv.empty() && write_dying_povray(staging.here / "bin", setpriv, povray_path))
-    path = (staging.here / "bin").string() + ":" + path;
-  setenv("PATH", path.c_str(), 1);
-  // A job that finds this adapter as its povray renders plainly instead of spreading again.
-  unsetenv("LMD_RENDER_HOSTS");
-  // GNU parallel quotes each job's switches for the shell it runs the job with: else the
-  // nearest shell among our parents here and the login's $SHELL there, which may read the
-  // quotes otherwise (fish, rc).
-  setenv("PARALLEL_SHELL", "/bin/sh", 1);
-}
-
 // What a radiosity pass here (through the filter) and the strips (from their jobs' standard
 // error, which GNU parallel keeps) cost together.
 PovrayTimes with_strips(PovrayTimes here, const PovrayTimes& strips) {

@@ -63,6 +63,12 @@ bool link_staged_files(const Staging& staging, const std::vector<StagedFile>& fi
 bool write_dying_povray(const std::filesystem::path& directory, const std::string& setpriv,
                         const std::string& povray);
 
+// Jobs here run `povray` from the PATH: the POV-Ray this adapter found comes first, through
+// a stand-in that gives it a parent-death signal (`setpriv`, when there is one). Sets this
+// process's PATH, PARALLEL_SHELL and LMD_RENDER_HOSTS for GNU parallel and its jobs.
+void set_job_environment(const Staging& staging, const std::string& povray_path,
+                         const std::string& search_path, const std::string& setpriv);
+
 // Single quotes for /bin/sh.
 std::string shell_quoted(const std::string& word);
 

@@ -1,0 +1,369 @@
+#include "adapter/animation/frames_spread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "adapter/adapter_messages.h"
+#include "adapter/child_run.h"
+#include "adapter/host_povray.h"
+#include "adapter/overwrite_guard.h"
+#include "adapter/spread/host_table.h"
+#include "adapter/spread/job_log.h"
+#include "adapter/spread/parallel_command.h"
+#include "adapter/spread/remote_staging.h"
+#include "adapter/spread/render_hosts.h"
+#include "adapter/spread/scene_files.h"
+#include "adapter/spread/spread_costs.h"
+#include "adapter/spread/spread_options.h"
+#include "adapter/spread/spread_progress.h"
+#include "adapter/spread/spread_transport.h"
+#include "adapter/spread/staging_directory.h"
+#include "pc/files/host_file_writer.h"
+#include "pc/files/working_directory.h"
+
+namespace adapter {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int SSH_FAILED = 255;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// One job: a run of consecutive frames of the plan, by their places in `frames`.
+struct FrameRun {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+// `pending` (places in the plan, in order) cut into about `jobs` runs of consecutive frames.
+std::vector<FrameRun> runs_for(const std::vector<size_t>& pending, size_t jobs) {
+  std::vector<FrameRun> runs;
+  if (pending.empty()) return runs;
+  jobs = std::max<size_t>(1, std::min(jobs, pending.size()));
+  const size_t each = (pending.size() + jobs - 1) / jobs;
+  for (size_t i = 0; i < pending.size();) {
+    FrameRun run{pending[i], 1};
+    for (++i; i < pending.size() && run.count < each && pending[i] == pending[i - 1] + 1; ++i)
+      ++run.count;
+    runs.push_back(run);
+  }
+  return runs;
+}
+
+// Why not to spread, from the costs of an earlier render of the scene; empty: spread.
+std::string reason_not_to_spread_frames(const FramesSpreadRequest& request,
+                                        const std::vector<RenderHost>& hosts, size_t frames,
+                                        std::string& note) {
+  const std::string setting = environment("LMD_SPREAD");
+  if (setting == "always") return {};
+  if (setting == "never") return "LMD_SPREAD=never";
+  if (!setting.empty() && setting != "auto")
+    note = "LMD_SPREAD='" + setting + "' is none of always, never and auto: taken as auto";
+  const size_t slots = static_cast<size_t>(std::max(1, total_slots(hosts)));
+  const SpreadCase known =
+      spread_case(request.arguments, pc::working_directory(), request.width, request.height, hosts);
+  if (!known.scene) {
+    if (frames >= 2 * slots) return {};
+    return std::to_string(frames) + " frames would not give each of the " + std::to_string(slots) +
+           " job slots two, and no earlier render of the scene tells what a frame costs";
+  }
+  const SceneCost& scene = *known.scene;
+  const double frame = scene.parse + scene.radiosity + scene.trace;
+  const double strip = known.list ? known.list->strip : UNMEASURED_STRIP_SECONDS;
+  const double here = scene.start + static_cast<double>(frames) * frame;
+  const double per_slot = std::ceil(static_cast<double>(frames) / static_cast<double>(slots));
+  const double spread = scene.start + strip + per_slot * frame;
+  if (spread <= here * (1 - SPREAD_LEAST_GAIN)) return {};
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%zu frames would take about %.1f s spread against %.1f s here, from the costs "
+                "of earlier renders (LMD_SPREAD=always spreads them)",
+                frames, spread, here);
+  return line;
+}
+
+// POV-Ray's words for every job: the animation's, without display, pause, continuation or
+// progress lines, and the frames to standard output.
+std::vector<std::string> job_arguments(const FramesSpreadRequest& request) {
+  std::vector<std::string> words;
+  for (const std::string& word : request.arguments) {
+    if (word.size() >= 2 && (word[0] == '+' || word[0] == '-')) {
+      const char letter = lower(word[1]);
+      if ((letter == 'd' || letter == 'p' || letter == 'c' || letter == 'v') && word.size() == 2)
+        continue;
+      if (letter == 'o') continue;
+    }
+    words.push_back(word);
+  }
+  for (const char* word : {"-d", "-p", "-c", "-v", "+o-"}) words.push_back(word);
+  return words;
+}
+
+// The progress line: frames written, host by host.
+class FramesProgress : public StatusTick {
+ public:
+  FramesProgress(StatusFilter& filter, size_t frames, const HostTable& hosts)
+      : filter_(filter), frames_(frames), hosts_(hosts), done_(hosts.size()) {}
+  void count(size_t host) {
+    if (host < done_.size()) ++done_[host];
+  }
+  std::string tick(int64_t) override {
+    size_t all = 0;
+    for (size_t n : done_) all += n;
+    return filter_.show("frames " + std::to_string(all) + " of " + std::to_string(frames_) +
+                        " written: " + summary());
+  }
+  std::string summary() const {
+    std::string text;
+    for (size_t i = 0; i < done_.size(); ++i) {
+      if (!text.empty()) text += ", ";
+      text += hosts_.label(i) + " " + std::to_string(done_[i]);
+    }
+    return text;
+  }
+
+ private:
+  StatusFilter& filter_;
+  size_t frames_;
+  const HostTable& hosts_;
+  std::vector<size_t> done_;
+};
+
+class FrameRounds {
+ public:
+  FrameRounds(const Staging& staging, const FramesSpreadRequest& request,
+              const std::vector<SpreadFrame>& frames, std::vector<bool>& written, HostTable& hosts,
+              FramesProgress& progress, StatusFilter& filter)
+      : staging_(staging),
+        request_(request),
+        frames_(frames),
+        written_(written),
+        hosts_(hosts),
+        progress_(progress),
+        filter_(filter),
+        arguments_(job_arguments(request)) {}
+
+  // False when a signal or Ctrl-C stopped it, or nothing could be prepared.
+  bool run() {
+    for (int round = 1; hosts_.any_left(); ++round) {
+      std::vector<size_t> pending;
+      for (size_t i = 0; i < frames_.size(); ++i)
+        if (!written_[i]) pending.push_back(i);
+      if (pending.empty()) return true;
+      size_t slots = 0;
+      for (size_t i = 0; i < hosts_.size(); ++i)
+        if (!hosts_.failed(i)) slots += static_cast<size_t>(std::max(1, hosts_.at(i).slots));
+      const std::vector<FrameRun> runs = runs_for(pending, slots);
+      const std::string round_dir = "frames" + std::to_string(round);
+      std::error_code error;
+      fs::create_directories(staging_.here / round_dir, error);
+      if (error || !write_table(staging_.here / (round_dir + ".jobs"), runs)) {
+        say("cannot prepare the frames in " + staging_.here.string());
+        return false;
+      }
+      run_with_status(
+          parallel_command(staging_, strip_round_arguments(staging_, hosts_, round_dir)), filter_,
+          &progress_);
+      interrupt_ = interrupted();
+      signal_ = stopping_signal();
+      // Frames that came back whole are written even after Ctrl-C.
+      const bool changed = take_round(round_dir, runs);
+      if (interrupt_ || signal_ != 0) return false;
+      if (!changed) break;
+    }
+    return true;
+  }
+
+  bool interrupt() const { return interrupt_; }
+  int signal() const { return signal_; }
+  const std::string& write_error() const { return write_error_; }
+
+ private:
+  bool write_table(const fs::path& path, const std::vector<FrameRun>& runs) {
+    std::ofstream table(path, std::ios::binary);
+    for (const FrameRun& run : runs) {
+      for (const std::string& word : arguments_) table << word << '\t';
+      table << "+sf" << frames_[run.first].number << "\t+ef"
+            << frames_[run.first + run.count - 1].number << '\n';
+    }
+    return static_cast<bool>(table.flush());
+  }
+
+  // Writes the whole frames each job sent; false when the round changed nothing.
+  bool take_round(const std::string& round_dir, const std::vector<FrameRun>& runs) {
+    const std::vector<JobRecord> records =
+        parse_job_log(read_all(staging_.here / (round_dir + ".log")));
+    bool changed = false;
+    for (size_t seq = 1; seq <= runs.size(); ++seq) {
+      const FrameRun& run = runs[seq - 1];
+      const fs::path output = staging_.here / round_dir / std::to_string(seq);
+      const std::string bytes = read_all(output);
+      const JobRecord* last = record_of(records, static_cast<int>(seq));
+      const size_t host = last ? hosts_.index_of(last->host) : hosts_.size();
+      std::string_view rest = bytes;
+      size_t got = 0;
+      for (; got < run.count; ++got) {
+        const size_t length =
+            whole_frame_length(rest, request_.format, request_.width, request_.height);
+        if (length == 0) break;
+        const SpreadFrame& frame = frames_[run.first + got];
+        const int failure = pc::replace_host_file(
+            frame.name, rest.substr(0, length),
+            {pc::HostFileSync::Synced, pc::ReadOnlyFile::Kept, pc::SameBytes::Written});
+        if (failure != 0) {
+          write_error_ = "cannot write the frame " + frame.name + ": " + std::strerror(failure);
+          return false;
+        }
+        written_[run.first + got] = true;
+        progress_.count(host);
+        changed = true;
+        rest.remove_prefix(length);
+      }
+      if (!last || got == run.count || host >= hosts_.size()) continue;
+      if (!hosts_.failed(host)) changed = true;
+      const std::string errors = read_all(output.string() + ".err");
+      if (last->exit_value == SSH_FAILED && hosts_.remote(host))
+        hosts_.lose(host, what_ssh_said(errors));
+      else
+        hosts_.fail(host);
+    }
+    return changed;
+  }
+
+  const Staging& staging_;
+  const FramesSpreadRequest& request_;
+  const std::vector<SpreadFrame>& frames_;
+  std::vector<bool>& written_;
+  HostTable& hosts_;
+  FramesProgress& progress_;
+  StatusFilter& filter_;
+  std::vector<std::string> arguments_;
+  bool interrupt_ = false;
+  int signal_ = 0;
+  std::string write_error_;
+};
+
+}  // namespace
+
+bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadFrame>& frames,
+                   std::vector<bool>& written, int& code) {
+  std::vector<RenderHost> host_list;
+  std::string error;
+  if (!parse_render_hosts(request.host_list, host_list, error)) {
+    say(error);
+    code = 1;
+    return true;
+  }
+  const std::string directory = pc::working_directory();
+  const std::string scene = scene_argument(request.arguments);
+  std::string refusal, note;
+  for (const std::string& word : request.arguments)
+    if (word.find_first_of("\t\n\r") != std::string::npos)
+      refusal = "the switch or key " + word + " holds a tab or a line break";
+  if (refusal.empty() && (scene.empty() || scene.find('/') != std::string::npos))
+    refusal = "the scene " + scene + " is not in the working directory";
+  if (refusal.empty() && (directory.empty() || !passes_through_parallel(scene)))
+    refusal = "the scene's name or directory cannot be given to GNU parallel as it is";
+  SceneFiles files;
+  if (refusal.empty()) files = scene_files(scene);
+  if (refusal.empty() && !files.outside.empty())
+    refusal = "the scene reads " + files.outside.front() +
+              ", which is outside its directory and not sent: a host would read its own";
+  for (const std::string& file : files.sent)
+    if (refusal.empty() && !passes_through_parallel(file))
+      refusal = "the scene's file " + file + " holds {, } or a line break";
+  if (refusal.empty())
+    refusal = reason_not_to_spread_frames(request, host_list, frames.size(), note);
+  if (!note.empty()) say(note);
+  if (!refusal.empty()) {
+    say("not spread over LMD_RENDER_HOSTS: " + refusal + "; rendering here");
+    return false;
+  }
+  if (request.parallel.empty()) {
+    say("not spread over LMD_RENDER_HOSTS: GNU parallel is not installed (package parallel); "
+        "rendering here");
+    return false;
+  }
+  const std::string search_path = environment("PATH");
+  std::string ssh = find_host_povray("ssh", search_path, "");
+  if (ssh.empty()) ssh = "ssh";
+  TempDirectory staging_directory;
+  if (staging_directory.path().empty() || !plain_path(ssh)) {
+    say("not spread over LMD_RENDER_HOSTS: no staging directory in TMPDIR or no plain path of "
+        "ssh; rendering here");
+    return false;
+  }
+  remove_stale_staging(staging_directory.base());
+  std::unique_ptr<TempDirectory> socket_directory;
+  fs::path sockets = staging_directory.path();
+  if (!plain_path(sockets.string()) || sockets.string().size() > 60) {
+    socket_directory = std::make_unique<TempDirectory>("/tmp");
+    sockets = socket_directory->path();
+  }
+  const SpreadTransport transport(ssh, sockets.string());
+  HostTable hosts(host_list, transport);
+  Staging staging{
+      staging_directory.path(), staging_directory.path().filename().string(), request.parallel, {}};
+  const std::string setpriv = find_host_povray("setpriv", search_path, "");
+  if (!setpriv.empty()) staging.parallel_head = {setpriv, "--pdeathsig", "TERM", "--"};
+  const std::string saved_path = search_path;
+  set_job_environment(staging, request.povray, search_path, setpriv);
+
+  std::vector<StagedFile> staged;
+  for (const std::string& file : files.sent) staged.push_back({directory, file});
+  say("rendering " + std::to_string(frames.size()) + " frames on " + std::to_string(hosts.size()) +
+      (hosts.size() == 1 ? " host" : " hosts"));
+  StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
+  code = 1;
+  if (!link_staged_files(staging, staged)) {
+    say("cannot link the scene's files into " + staging.jobs_here().string());
+    return true;
+  }
+  FramesProgress progress(filter, frames.size(), hosts);
+  FrameRounds rounds(staging, request, frames, written, hosts, progress, filter);
+  std::string unsent;
+  const bool sent = send_scene_files(staging, hosts, transport, staged, unsent);
+  const bool interrupt = sent ? false : interrupted();
+  const int signal = sent ? 0 : stopping_signal();
+  const bool ran = sent && rounds.run();
+  if (hosts.any_remote()) remove_remote_staging(staging, hosts, transport);
+  setenv("PATH", saved_path.c_str(), 1);
+  if (interrupt || rounds.interrupt()) {
+    say("interrupted: the frames that came back whole are written");
+    code = 2;
+    return true;
+  }
+  if (signal || rounds.signal()) {
+    code = 128 + (signal ? signal : rounds.signal());
+    return true;
+  }
+  if (!rounds.write_error().empty()) {
+    say(rounds.write_error());
+    return true;
+  }
+  const size_t done = static_cast<size_t>(std::count(written.begin(), written.end(), true));
+  say("frames rendered on the hosts: " + progress.summary());
+  if (!ran || done < frames.size()) {
+    say(std::to_string(frames.size() - done) + " frames no host rendered" +
+        (unsent.empty() ? "" : " (" + unsent + ")") + ": rendering them here");
+    return false;
+  }
+  code = 0;
+  return true;
+}
+
+}  // namespace adapter
