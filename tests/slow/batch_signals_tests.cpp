@@ -242,19 +242,21 @@ TEST_F(BatchSignalsTest, AnEndedRunnerLeavesNoAdapterOrPovRayRunning) {
 }
 
 // A crash of the shell is no errorlevel: the start batch must not take it for "render".
+// Headless without a script the shell runs on real time and waits for input until the
+// signal comes, however fast the build is.
 TEST_F(BatchSignalsTest, AShellEndedByASignalEndsTheBatch) {
   link_built("lmd", "LUMIDESK/lmd");
   std::ofstream(drive.root() / "LUMIDESK" / "LMD.CFG") << " +iOLD.POV +w1024 +h768";
-  std::ofstream(drive.root() / "stay.txt") << "wait 364\nkey Esc\n";
   const std::pair<int, const char*> cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGKILL, "SIGKILL"}};
   for (auto [signal, name] : cases) {
     std::ofstream(drive.root() / "START.BAT", std::ios::binary) << START_BAT;
     // The sanitizers would turn a SIGSEGV into an exit code of their own.
-    lmd_test::ChildProcess child(
-        options({"START.BAT"}, {"LMD_VIDEO=headless", "LMD_INPUT=" + host("stay.txt"),
-                                "ASAN_OPTIONS=handle_segv=0", "UBSAN_OPTIONS=handle_segv=0"}));
+    lmd_test::ChildProcess child(options(
+        {"START.BAT"},
+        {"LMD_VIDEO=headless", "ASAN_OPTIONS=handle_segv=0", "UBSAN_OPTIONS=handle_segv=0"}));
     pid_t lmd = child_named(child.pid(), "lmd", seconds(20));
     ASSERT_NE(lmd, 0) << name;
+    ASSERT_TRUE(child.running()) << name << ": the batch ended before the signal";
     ASSERT_EQ(kill(lmd, signal), 0) << name;
     lmd_test::ChildOutcome outcome = child.wait(seconds(30));
     EXPECT_TRUE(outcome.exited(128 + signal)) << name << ": " << outcome;
