@@ -1,8 +1,9 @@
 #pragma once
 // DOS's question after Ctrl-C ended a program or came between commands: "Terminate batch
-// job (Y/N)? ", answered on the terminal of standard input. One line is one answer: Y (either
-// case) ends every running batch file, N goes on, anything else asks again; a Ctrl-C while
-// asking asks again. Without a terminal (a pipe, a file, a service), or once the terminal is
+// job (Y/N)? ", answered with one key on the terminal of standard input, no Enter: Y (either
+// case) ends every running batch file, N goes on; other keys are passed over, and Ctrl-C
+// asks again. The terminal reads keys alone only while the question waits. Without a
+// terminal (a pipe, a file, a service), at its end-of-input key, or once the terminal is
 // gone, nobody can answer and the batch ends at once.
 #include <cstdio>
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -98,6 +99,20 @@ class BatchSignalsTest : public BatchProgramsTest {
     }
     return false;
   }
+  // A batch that loops on a failing program, interrupted until DOS's question waits.
+  void ask_in_a_loop(std::optional<lmd_test::ChildProcess>& child) {
+    fs::remove(drive.root() / "COUNT");
+    stub("fails", "echo round >> " + host("COUNT") + "\nexit 127\n");
+    child.emplace(on_terminal("@echo off\r\n:AGAIN\r\nfails\r\ngoto AGAIN\r\n"));
+    auto deadline = std::chrono::steady_clock::now() + seconds(20);
+    while (lines_of(drive.root() / "COUNT") == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::optional<termios> modes = child->terminal_modes();
+    ASSERT_TRUE(modes);
+    modes_before_question = *modes;
+    ASSERT_TRUE(interrupt_and_ask(*child, 1)) << child->terminal_output();
+  }
+  termios modes_before_question{};
   void link_built(const std::string& program, const std::string& as) {
     fs::create_symlink(lmd_test::built_program(program), drive.root() / as);
   }
@@ -122,26 +137,97 @@ class BatchSignalsTest : public BatchProgramsTest {
   }
 };
 
-TEST_F(BatchSignalsTest, OnATerminalCtrlCAsksAndOnlyYEndsTheLoop) {
-  stub("fails", "echo round >> " + host("COUNT") + "\nexit 127\n");
-  lmd_test::ChildProcess child(on_terminal("@echo off\r\n:AGAIN\r\nfails\r\ngoto AGAIN\r\n"));
-  auto deadline = std::chrono::steady_clock::now() + seconds(20);
-  while (lines_of(drive.root() / "COUNT") == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(interrupt_and_ask(child, 1)) << child.terminal_output();
-  child.type("x\r");
-  ASSERT_TRUE(child.await_terminal(QUESTION, 2, seconds(10))) << "x asks again";
-  size_t rounds = lines_of(drive.root() / "COUNT");
-  child.type("n\r");
-  deadline = std::chrono::steady_clock::now() + seconds(20);
-  while (lines_of(drive.root() / "COUNT") <= rounds && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_GT(lines_of(drive.root() / "COUNT"), rounds) << "n goes on with the loop";
-  ASSERT_TRUE(interrupt_and_ask(child, 3)) << child.terminal_output();
-  child.type("Y\r");
-  lmd_test::ChildOutcome outcome = child.wait();
-  EXPECT_TRUE(outcome.exited(130)) << outcome << child.terminal_output();
-  EXPECT_FALSE(temporary_files_left());
+// The modes that decide how the terminal reads: by lines or by keys, with echo, with the
+// keys that signal.
+constexpr tcflag_t READING_MODES = ICANON | ECHO | ISIG;
+
+TEST_F(BatchSignalsTest, OnATerminalOneKeyAloneAnswersTheQuestion) {
+  enum class Then { Ends, GoesOn, AsksAgain };
+  struct Case {
+    const char* key;
+    Then then;
+    const char* echoed;  // what stands after the question once the key is read
+  };
+  // Ctrl-D is the terminal's end of input; Ctrl-C comes as a key while the question waits.
+  const Case cases[] = {
+      {"y", Then::Ends, "y\r\n"},   {"Y", Then::Ends, "Y\r\n"}, {"n", Then::GoesOn, "n\r\n"},
+      {"N", Then::GoesOn, "N\r\n"}, {"\x04", Then::Ends, ""},   {"\x03", Then::AsksAgain, "\r\n"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.key)));
+    std::optional<lmd_test::ChildProcess> child;
+    ASSERT_NO_FATAL_FAILURE(ask_in_a_loop(child));
+    const size_t asked = child->terminal_output().rfind(QUESTION) + std::strlen(QUESTION);
+    child->type(c.key);
+    if (c.then == Then::Ends) {
+      lmd_test::ChildOutcome outcome = child->wait();
+      EXPECT_TRUE(outcome.exited(130)) << outcome << child->terminal_output();
+      EXPECT_EQ(child->terminal_output().substr(asked), c.echoed);
+      EXPECT_FALSE(temporary_files_left());
+      continue;
+    }
+    if (c.then == Then::AsksAgain) {
+      ASSERT_TRUE(child->await_terminal(QUESTION, 2, seconds(10))) << child->terminal_output();
+      EXPECT_EQ(child->terminal_output().substr(asked, 2), c.echoed);
+      child->type("y");
+      EXPECT_TRUE(child->wait().exited(130)) << child->terminal_output();
+      continue;
+    }
+    const size_t rounds = lines_of(drive.root() / "COUNT");
+    auto deadline = std::chrono::steady_clock::now() + seconds(20);
+    while (lines_of(drive.root() / "COUNT") <= rounds &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(lines_of(drive.root() / "COUNT"), rounds) << "the loop goes on";
+    EXPECT_TRUE(child->await_terminal(std::string(QUESTION) + c.echoed, 1, seconds(10)))
+        << child->terminal_output();
+    std::optional<termios> modes = child->terminal_modes();
+    ASSERT_TRUE(modes);
+    EXPECT_EQ(modes->c_lflag & READING_MODES, READING_MODES) << "the terminal reads lines again";
+    ASSERT_TRUE(interrupt_and_ask(*child, 2)) << child->terminal_output();
+    child->type("y");
+    EXPECT_TRUE(child->wait().exited(130)) << child->terminal_output();
+  }
+}
+
+// A key that does not answer neither asks again nor goes on: the question waits for Y or N,
+// and the keys that would signal (Ctrl-Z, Ctrl-\) are keys like any other while it waits.
+TEST_F(BatchSignalsTest, OnATerminalOtherKeysAreIgnored) {
+  for (const char* key : {"x", "\r", " ", "1", "\x1b", "\x1a", "\x1c"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(key)));
+    std::optional<lmd_test::ChildProcess> child;
+    ASSERT_NO_FATAL_FAILURE(ask_in_a_loop(child));
+    const size_t asked = child->terminal_output().rfind(QUESTION) + std::strlen(QUESTION);
+    const size_t rounds = lines_of(drive.root() / "COUNT");
+    child->type(key);
+    // Taken for N, the key would let the loop run on with the Y unread: the wait fails.
+    child->type("Y");
+    lmd_test::ChildOutcome outcome = child->wait();
+    EXPECT_TRUE(outcome.exited(130)) << outcome << child->terminal_output();
+    EXPECT_EQ(child->terminal_output().substr(asked), "Y\r\n") << "Y answered the one question";
+    EXPECT_EQ(lines_of(drive.root() / "COUNT"), rounds) << "no round ran while it asked";
+  }
+}
+
+// While the question waits the terminal reads keys alone; a signal that ends the batch
+// then puts it back as it was.
+TEST_F(BatchSignalsTest, OnATerminalASignalWhileItAsksPutsTheTerminalBack) {
+  std::optional<lmd_test::ChildProcess> child;
+  ASSERT_NO_FATAL_FAILURE(ask_in_a_loop(child));
+  const termios before = modes_before_question;
+  ASSERT_EQ(before.c_lflag & READING_MODES, READING_MODES);
+  std::optional<termios> asking = child->terminal_modes();
+  ASSERT_TRUE(asking);
+  EXPECT_EQ(asking->c_lflag & READING_MODES, 0u) << "keys alone, no echo, no signals";
+  ASSERT_EQ(kill(child->pid(), SIGTERM), 0);
+  lmd_test::ChildOutcome outcome = child->wait();
+  EXPECT_TRUE(outcome.signalled(SIGTERM)) << outcome << child->terminal_output();
+  std::optional<termios> after = child->terminal_modes();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->c_lflag, before.c_lflag);
+  EXPECT_EQ(after->c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after->c_cc[VTIME], before.c_cc[VTIME]);
 }
 
 TEST_F(BatchSignalsTest, OnATerminalAProgramEndedByCtrlCAndNGoesOnToTheNextLine) {
@@ -151,7 +237,7 @@ TEST_F(BatchSignalsTest, OnATerminalAProgramEndedByCtrlCAndNGoesOnToTheNextLine)
   while (!fs::exists(drive.root() / "started") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(interrupt_and_ask(child, 1)) << child.terminal_output();
-  child.type("N\r");
+  child.type("N");
   lmd_test::ChildOutcome outcome = child.wait();
   EXPECT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_TRUE(child.await_terminal("next line", 1, seconds(5))) << child.terminal_output();

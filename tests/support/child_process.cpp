@@ -138,6 +138,13 @@ void ChildProcess::type(const std::string& keys) {
   ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
+std::optional<termios> ChildProcess::terminal_modes() const {
+  termios modes{};
+  // A pseudo-terminal's modes are its pair's: the controller reads what the child set.
+  if (terminal_ < 0 || tcgetattr(terminal_, &modes) != 0) return std::nullopt;
+  return modes;
+}
+
 void ChildProcess::stop() {
   if (pid_ <= 0 || reaped_) return;
   kill(pid_, SIGTERM);

@@ -6,6 +6,7 @@
 // With `terminal` the child leads a session of its own on a pseudo-terminal instead, which
 // the test reads and types into as a user at that terminal would.
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
@@ -63,6 +64,8 @@ class ChildProcess {
   // Keys typed at the terminal: "\x03" is Ctrl-C, which the terminal turns into SIGINT for
   // its foreground process group.
   void type(const std::string& keys);
+  // With a terminal: its modes as the child has set them; none without one.
+  std::optional<termios> terminal_modes() const;
 
  private:
   void read_terminal(std::chrono::milliseconds limit);
