@@ -25,8 +25,8 @@ double phase_seconds(std::string_view line) {
   return seconds >= 0 ? seconds : 0;
 }
 
-// The number after "Pixels:" in "Pixels:   19200   Samples: ...".
-long pixel_count(std::string_view rest) {
+// The number after "Pixels:" in "Pixels:   19200   Samples: ...", or after "Rays:".
+long leading_count(std::string_view rest) {
   const size_t digit = rest.find_first_not_of(' ');
   if (digit == std::string_view::npos) return 0;
   long pixels = 0;
@@ -56,7 +56,9 @@ void PovrayTimesFinder::take_line() {
     times_.trace += phase_seconds(line);
     ++times_.renders;
   } else if (starts("Pixels:"))
-    times_.pixels += pixel_count(line.substr(7));
+    times_.pixels += leading_count(line.substr(7));
+  else if (starts("Rays:"))
+    times_.rays += leading_count(line.substr(5));
   line_.clear();
 }
 

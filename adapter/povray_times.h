@@ -14,6 +14,7 @@ struct PovrayTimes {
   double trace = 0;
   long pixels = 0;
   int renders = 0;  // statistics blocks seen (their "Trace Time" lines)
+  long rays = 0;    // rays traced: a measure of the work that no host's speed changes
 };
 
 // Fed POV-Ray's standard error as it comes; keeps a bounded part of each line.

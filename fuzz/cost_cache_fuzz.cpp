@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<adapter::CostRecords> records = adapter::parse_cost_records(text);
   if (!records) return 0;
   if (records->scenes.size() > adapter::SCENES_KEPT ||
-      records->hosts.size() > adapter::HOST_LISTS_KEPT)
+      records->hosts.size() > adapter::HOST_LISTS_KEPT ||
+      records->profiles.size() > adapter::PROFILES_KEPT ||
+      records->speeds.size() > adapter::SPEEDS_KEPT)
     __builtin_trap();
   const std::string written = adapter::format_cost_records(*records);
   const std::optional<adapter::CostRecords> again = adapter::parse_cost_records(written);

@@ -34,6 +34,7 @@ constexpr const char* STATISTICS =
     "              using 1 thread(s) with 0.249 CPU-seconds total\r\n"
     "  Bounding Time:    0 hours  0 minutes  0 seconds (0.010 seconds)\r\n"
     "Pixels:            19200   Samples:               0   Smpls/Pxl: 0.00\r\n"
+    "Rays:             207889   Saved:                64   Max Level: 5/5\r\n"
     "Render Time:\r\n"
     "  Photon Time:      0 hours  0 minutes  1 seconds (1.125 seconds)\r\n"
     "  Radiosity Time:   No radiosity\r\n"
@@ -52,6 +53,7 @@ TEST(PovrayTimesTest, EachPhaseIsSummedOverTheRendersFedInPieces) {
   EXPECT_EQ(times.radiosity, 0);
   EXPECT_NEAR(times.trace, 2 * 0.768, 1e-9);
   EXPECT_EQ(times.pixels, 2 * 19200);
+  EXPECT_EQ(times.rays, 2 * 207889);
 }
 
 TEST(PovrayTimesTest, TheStatusFilterSumsThemOnATerminalAndOnALog) {
@@ -188,6 +190,31 @@ TEST(CostKeysTest, ScenesByPathAndPixelCostHostListsByHosts) {
   EXPECT_EQ(render_threads({"+WTx", "+w100"}), processors);
 }
 
+// A profile is of the scene as it is: its bytes and those of its includes, the switches that
+// change what a pixel costs and the picture's shape; not its size at that shape.
+TEST(CostKeysTest, AChangedSceneHasAProfileOfItsOwn) {
+  lmd_test::TempDrive drive("profile_key");
+  const std::string here = drive.work().string();
+  std::ofstream(drive.work() / "X.POV") << "#include \"PARTS.INC\"\n";
+  std::ofstream(drive.work() / "PARTS.INC") << "sphere { 0, 1 }\n";
+  const std::vector<std::string> files{"X.POV", "PARTS.INC"};
+  const std::vector<std::string> arguments{"+iX.POV", "-a", "+q9"};
+  const std::string key = profile_key(arguments, here, files, 320, 240);
+  ASSERT_EQ(key.size(), 16u);
+  EXPECT_EQ(profile_key(arguments, here, files, 1280, 960), key) << "the same shape";
+  EXPECT_NE(profile_key(arguments, here, files, 320, 200), key);
+  EXPECT_NE(profile_key({"+iX.POV", "+a0.3", "+q9"}, here, files, 320, 240), key);
+  EXPECT_NE(profile_key(arguments, here, {"X.POV"}, 320, 240), key);
+  std::ofstream(drive.work() / "PARTS.INC") << "sphere { 0, 2 }\n";
+  const std::string changed = profile_key(arguments, here, files, 320, 240);
+  EXPECT_NE(changed, key) << "an include changed";
+  std::ofstream(drive.work() / "X.POV", std::ios::app) << "// more\n";
+  EXPECT_NE(profile_key(arguments, here, files, 320, 240), changed) << "the scene changed";
+  EXPECT_EQ(profile_key({"-a"}, here, files, 320, 240), "");
+  EXPECT_NE(host_speed_key({"render1", 0, 0}), host_speed_key({"render1", 22, 0}));
+  EXPECT_NE(host_speed_key({"render1", 0, 0}), host_speed_key({"render1", 0, 2}));
+}
+
 TEST(CostRecordsTest, OnlyAWholeFileOfThisFormatIsRead) {
   const std::string good =
       "lumidesk spread costs 1\n"
@@ -201,7 +228,10 @@ TEST(CostRecordsTest, OnlyAWholeFileOfThisFormatIsRead) {
   EXPECT_DOUBLE_EQ(records->scenes[0].trace, 2.0);
   ASSERT_EQ(records->hosts.size(), 1u);
   EXPECT_DOUBLE_EQ(records->hosts[0].strip, 0.25);
-  EXPECT_EQ(format_cost_records(*records), good);
+  // Written as the current version, which reads the same.
+  const std::string written = format_cost_records(*records);
+  EXPECT_EQ(written.substr(written.find('\n')), good.substr(good.find('\n')));
+  EXPECT_EQ(format_cost_records(parse_cost_records(written).value()), written);
 
   const std::string bad[] = {
       "",
@@ -209,7 +239,7 @@ TEST(CostRecordsTest, OnlyAWholeFileOfThisFormatIsRead) {
       "ELF garbage\n",
       "lumidesk spread costs 1",        // no line end
       good.substr(0, good.size() - 8),  // cut short
-      "lumidesk spread costs 2\nscene 0123456789abcdef 19200 4 0.1 0.5 0.0 2.0\n",
+      "lumidesk spread costs 3\nscene 0123456789abcdef 19200 4 0.1 0.5 0.0 2.0\n",
       "lumidesk spread costs 1\nscene 0123456789ABCDEF 19200 4 0.1 0.5 0.0 2.0\n",
       "lumidesk spread costs 1\nscene 0123456789abcdef 19200 4 -0.1 0.5 0.0 2.0\n",
       "lumidesk spread costs 1\nscene 0123456789abcdef 19200 4 0.1 nan 0.0 2.0\n",
@@ -221,6 +251,51 @@ TEST(CostRecordsTest, OnlyAWholeFileOfThisFormatIsRead) {
       "lumidesk spread costs 1\n" + std::string(40000, '#') + "\n",
   };
   for (const std::string& text : bad) EXPECT_FALSE(parse_cost_records(text)) << text.substr(0, 80);
+}
+
+// A scene's row-cost profile and the hosts' speeds: read back as written; a damaged record
+// (a band too few or too many, a sum that is not the whole, a band beyond the whole, no
+// speed) makes the file unread, as does a profile in a file of the first version.
+TEST(CostRecordsTest, RowProfilesAndHostSpeedsReadBackAndDamagedOnesAreNot) {
+  CostRecords records;
+  RowProfile profile{"00000000000000aa", {}};
+  for (size_t b = 0; b < ROW_BANDS; ++b) profile.bands[b] = b < 16 ? 0.01 : 0.0525;
+  remember(records, profile);
+  remember(records, HostSpeed{"00000000000000bb", 0.5});
+  remember(records, HostSpeed{"00000000000000cc", 1.5});
+  const std::string text = format_cost_records(records);
+  const std::optional<CostRecords> back = parse_cost_records(text);
+  ASSERT_TRUE(back) << text;
+  const RowProfile* read = find_profile(*back, "00000000000000aa");
+  ASSERT_NE(read, nullptr);
+  for (size_t b = 0; b < ROW_BANDS; ++b) EXPECT_DOUBLE_EQ(read->bands[b], profile.bands[b]);
+  ASSERT_NE(find_speed(*back, "00000000000000cc"), nullptr);
+  EXPECT_DOUBLE_EQ(find_speed(*back, "00000000000000cc")->speed, 1.5);
+  EXPECT_EQ(find_profile(*back, "00000000000000ab"), nullptr) << "another scene's";
+
+  const std::string rows =
+      text.substr(text.find("rows "), text.find("\nspeed") - text.find("rows "));
+  const std::string header = "lumidesk spread costs 2\n";
+  const std::string damaged[] = {
+      header + rows + " 0.0100\n",                      // a band too many
+      header + rows.substr(0, rows.rfind(' ')) + "\n",  // a band too few
+      header + "rows 00000000000000aa" + std::string(32, 'x') + "\n",
+      header + rows.substr(0, rows.size() - 6) + "0.5525\n",  // the sum is 1.5
+      header + rows.substr(0, rows.size() - 6) + "1.0100\n",  // beyond the whole
+      header + "speed 00000000000000bb 0.0000\n",
+      header + "speed 00000000000000bb 5000.0000\n",
+      "lumidesk spread costs 1\n" + rows + "\n",
+  };
+  for (const std::string& bad : damaged)
+    EXPECT_FALSE(parse_cost_records(bad)) << bad.substr(0, 120);
+  // A profile that would not read back is not kept.
+  RowProfile half = profile;
+  for (double& band : half.bands) band /= 2;
+  remember(records, half);
+  EXPECT_DOUBLE_EQ(find_profile(records, "00000000000000aa")->bands[0], 0.01);
+  for (int i = 0; i < int(PROFILES_KEPT) + 3; ++i)
+    remember(records, RowProfile{std::string(14, '1') + std::to_string(10 + i), profile.bands});
+  EXPECT_EQ(records.profiles.size(), PROFILES_KEPT);
 }
 
 TEST(CostRecordsTest, TheNewestAreKeptAndARecordIsReplacedByItsKey) {
@@ -332,7 +407,7 @@ TEST_F(CostCacheTest, AFileNotToTrustIsNotReadAndIsReplaced) {
        }},
       {"a later version",
        [](const fs::path& file, const fs::path&, const std::string& whole) {
-         std::ofstream(file) << "lumidesk spread costs 2\n" << whole.substr(whole.find('\n') + 1);
+         std::ofstream(file) << "lumidesk spread costs 3\n" << whole.substr(whole.find('\n') + 1);
        }},
       {"a link to a good file elsewhere",
        [](const fs::path& file, const fs::path& elsewhere, const std::string&) {

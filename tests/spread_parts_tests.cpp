@@ -9,6 +9,7 @@
 
 #include "adapter/option_translation.h"
 #include "adapter/spread/job_log.h"
+#include "adapter/spread/profile_plan.h"
 #include "adapter/spread/render_hosts.h"
 #include "adapter/spread/scene_files.h"
 #include "adapter/spread/spread_options.h"
@@ -126,6 +127,91 @@ TEST(StripPlanTest, StripsCoverEveryRowOnceAndShrink) {
   EXPECT_EQ(
       plan_strips(960, 3),
       (std::vector<Strip>{{1, 214}, {215, 380}, {381, 540}, {541, 700}, {701, 860}, {861, 960}}));
+}
+
+// A profile whose top half of the rows costs a third of its bottom half.
+std::array<double, ROW_BANDS> bottom_heavy() {
+  std::array<double, ROW_BANDS> bands;
+  for (size_t b = 0; b < ROW_BANDS; ++b) bands[b] = (b < ROW_BANDS / 2 ? 1.0 : 3.0) / 64;
+  return bands;
+}
+
+// Strips cut from a profile: equal expected time on each slot for its speed (a slot twice
+// as fast gets twice the cost), one a slot when the speeds balance, every row once, the
+// pinned ones first and a rest for any host after them.
+TEST(ProfilePlanTest, EqualTimeForEachSlotsSpeed) {
+  std::array<double, ROW_BANDS> even;
+  even.fill(1.0 / ROW_BANDS);
+  struct Case {
+    const char* name;
+    int rows;
+    std::array<double, ROW_BANDS> bands;
+    std::vector<double> speeds;
+    double rest;
+    int rest_strips;
+    std::vector<Strip> strips;
+    std::vector<int> slots;
+  };
+  const Case cases[] = {
+      {"even, balanced", 960, even, {1, 1, 1}, 0, 0, {{1, 320}, {321, 640}, {641, 960}}, {0, 1, 2}},
+      {"twice as fast", 960, even, {2, 1}, 0, 0, {{1, 640}, {641, 960}}, {0, 1}},
+      {"costly bottom", 960, bottom_heavy(), {1, 1}, 0, 0, {{1, 640}, {641, 960}}, {0, 1}},
+      {"costly bottom, the second slot twice as fast",
+       960,
+       bottom_heavy(),
+       {1, 2},
+       0,
+       0,
+       {{1, 533}, {534, 960}},
+       {0, 1}},
+      {"a rest for any host",
+       1000,
+       even,
+       {1, 1},
+       0.2,
+       2,
+       {{1, 400}, {401, 800}, {801, 900}, {901, 1000}},
+       {0, 1}},
+      {"fewer rows than slots", 2, even, {1, 1, 1}, 0, 0, {{1, 1}, {2, 2}}, {0, 1}},
+      {"no rows", 0, even, {1, 1}, 0, 0, {}, {}},
+      {"no slots", 10, even, {}, 0, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const ProfilePlan plan = plan_profile_strips(c.rows, c.bands, c.speeds, c.rest, c.rest_strips);
+    EXPECT_EQ(plan.strips, c.strips) << c.name;
+    EXPECT_EQ(plan.slots, c.slots) << c.name;
+  }
+  // 1280x960 of a scene whose cost rises down the picture, on three slots of 1, 2 and 1: each
+  // strip's expected time within a row's cost of the others'.
+  std::array<double, ROW_BANDS> rising;
+  for (size_t b = 0; b < ROW_BANDS; ++b)
+    rising[b] = double(b + 1) / (ROW_BANDS * (ROW_BANDS + 1) / 2);
+  const std::vector<double> speeds{1, 2, 1};
+  const ProfilePlan plan = plan_profile_strips(960, rising, speeds);
+  ASSERT_EQ(plan.strips.size(), 3u);
+  const double row = rising.back() / (960.0 / ROW_BANDS);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(strip_cost(rising, 960, plan.strips[i]) / speeds[i], 0.25, row) << i;
+}
+
+// What the strips measured (their rays) makes the profile: spread evenly within a strip
+// the first time, as the earlier profile spreads it after that, which a strip covering
+// the whole picture keeps as it is.
+TEST(ProfilePlanTest, MeasuredProfileFromTheStripsWork) {
+  std::array<double, ROW_BANDS> profile;
+  ASSERT_TRUE(measured_profile(960, {{1, 480}, {481, 960}}, {1000, 3000}, nullptr, profile));
+  for (size_t b = 0; b < ROW_BANDS; ++b) EXPECT_NEAR(profile[b], bottom_heavy()[b], 1e-12) << b;
+  const std::array<double, ROW_BANDS> earlier = bottom_heavy();
+  ASSERT_TRUE(measured_profile(960, {{1, 960}}, {5}, &earlier, profile));
+  for (size_t b = 0; b < ROW_BANDS; ++b) EXPECT_NEAR(profile[b], earlier[b], 1e-12) << b;
+  // Within each strip the earlier shape, between them what was measured.
+  ASSERT_TRUE(measured_profile(960, {{1, 240}, {241, 960}}, {1, 1}, &earlier, profile));
+  EXPECT_NEAR(profile[0] * 8, 0.5, 1e-12);
+  EXPECT_NEAR(profile[8] / profile[31], 1.0 / 3, 1e-12);
+  for (const auto& strips : {std::vector<Strip>{{1, 400}}, {{1, 500}, {400, 960}}, {{0, 960}}})
+    EXPECT_FALSE(
+        measured_profile(960, strips, std::vector<double>(strips.size(), 1), nullptr, profile));
+  EXPECT_FALSE(measured_profile(960, {{1, 960}}, {0}, nullptr, profile)) << "no work";
 }
 
 // Whether a render of a scene without recorded costs is worth spreading, and what

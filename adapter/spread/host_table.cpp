@@ -35,11 +35,12 @@ bool HostTable::any_remote() const {
   return false;
 }
 
-std::string HostTable::sshlogins() const {
+std::string HostTable::sshlogins(bool groups) const {
   std::string list;
   for (size_t i = 0; i < hosts_.size(); ++i)
     if (!failed_[i]) {
       if (!list.empty()) list += ',';
+      if (groups) list += "@" + host_group(i) + "/";
       list += transport_.sshlogin(hosts_[i]);
     }
   return list;

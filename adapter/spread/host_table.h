@@ -11,6 +11,9 @@
 
 namespace adapter {
 
+// The name of host `i`'s group for GNU parallel's --hgrp.
+inline std::string host_group(size_t i) { return "h" + std::to_string(i); }
+
 class HostTable {
  public:
   HostTable(std::vector<RenderHost> hosts, const SpreadTransport& transport);
@@ -28,8 +31,9 @@ class HostTable {
   bool any_remote() const;
   bool remote(size_t i) const { return hosts_[i].login != ":"; }
 
-  // The hosts not failed as one -S list.
-  std::string sshlogins() const;
+  // The hosts not failed as one -S list; with `groups`, each in a host group of its own
+  // ("@hI/", I its index), to which a job can be given (GNU parallel's --hgrp).
+  std::string sshlogins(bool groups = false) const;
   // Which host a job log record names; size() when none.
   size_t index_of(const std::string& job_log_host) const;
   // The host as the user wrote it, less "N/"; "local" for this machine.

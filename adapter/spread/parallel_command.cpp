@@ -29,13 +29,16 @@ ChildCommand parallel_command(const Staging& staging, std::vector<std::string> a
 }
 
 std::vector<std::string> strip_round_arguments(const Staging& staging, const HostTable& hosts,
-                                               const std::string& round_dir) {
+                                               const std::string& round_dir, size_t words,
+                                               bool host_groups) {
   std::vector<std::string> args = common_arguments(staging, round_dir + ".log");
+  if (host_groups) args.push_back("--hgrp");
   const std::vector<std::string> rest{
-      "-S", hosts.sshlogins(), "-j", "1", "--timeout", STRIP_TIME_LIMIT,
+      "-S", hosts.sshlogins(host_groups), "-j", "1", "--timeout", STRIP_TIME_LIMIT,
       // Relative: here inside the staging directory, on another host in the login's home.
       "--wd", staging.job_dir, "--results", (staging.here / round_dir / "{#}").string(), "-a",
-      (staging.here / (round_dir + ".jobs")).string(), "--colsep", "\\t", "exec", "povray"};
+      (staging.here / (round_dir + ".jobs")).string(), "-N", std::to_string(words), "exec",
+      "povray"};
   args.insert(args.end(), rest.begin(), rest.end());
   return args;
 }

@@ -6,13 +6,17 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "adapter/render_fingerprint.h"
+#include "adapter/spread/profile_plan.h"
 #include "adapter/spread/strip_plan.h"
+#include "pc/files/host_file.h"
 
 namespace adapter {
 
@@ -60,6 +64,73 @@ std::string hosts_cost_key(const std::vector<RenderHost>& hosts) {
   for (const RenderHost& host : hosts)
     text += std::to_string(host.slots) + "/" + host.login + ":" + std::to_string(host.port) + ",";
   return stable_hash(text);
+}
+
+std::string profile_key(const std::vector<std::string>& arguments, const std::string& directory,
+                        const std::vector<std::string>& files, int width, int height) {
+  const std::string scene = scene_cost_key(arguments, directory);
+  if (scene.empty() || width <= 0 || height <= 0) return {};
+  const int divisor = std::gcd(width, height);
+  std::string text =
+      scene + " " + std::to_string(width / divisor) + ":" + std::to_string(height / divisor) + "\n";
+  for (const std::string& file : files) {
+    std::string bytes, ignored;
+    if (!pc::read_host_file((std::filesystem::path(directory) / file).string(), bytes, ignored))
+      bytes = "unread";
+    text += stable_hash(file + "\n" + bytes) + "\n";
+  }
+  return stable_hash(text);
+}
+
+std::string host_speed_key(const RenderHost& host) {
+  return stable_hash("speed " + std::to_string(host.slots) + "/" + host.login + ":" +
+                  std::to_string(host.port));
+}
+
+SpreadHistory spread_history(const std::string& profile_key, const std::vector<RenderHost>& hosts) {
+  const CostRecords records = load_cost_records(cost_cache_path());
+  SpreadHistory history;
+  if (const RowProfile* profile = find_profile(records, profile_key)) history.profile = *profile;
+  for (const RenderHost& host : hosts) {
+    const HostSpeed* speed = find_speed(records, host_speed_key(host));
+    history.speeds.push_back(speed ? speed->speed : 0);
+  }
+  return history;
+}
+
+void record_strip_costs(const std::string& profile_key, const std::vector<RenderHost>& hosts,
+                        int height, const std::vector<StripMeasure>& strips,
+                        const std::optional<RowProfile>& earlier) {
+  if (profile_key.empty() || strips.empty()) return;
+  std::vector<Strip> rows;
+  std::vector<double> work;
+  for (const StripMeasure& strip : strips) {
+    if (strip.rays <= 0 || strip.host >= hosts.size()) return;
+    rows.push_back(strip.strip);
+    work.push_back(double(strip.rays));
+  }
+  RowProfile profile{profile_key, {}};
+  if (!measured_profile(height, rows, work, earlier ? &earlier->bands : nullptr, profile.bands))
+    return;
+  // Rays a second of each host, against the mean of the hosts that traced.
+  std::vector<double> rays(hosts.size(), 0), seconds(hosts.size(), 0);
+  for (const StripMeasure& strip : strips) {
+    rays[strip.host] += double(strip.rays);
+    seconds[strip.host] += strip.trace;
+  }
+  std::vector<std::pair<size_t, double>> rates;
+  double sum = 0;
+  for (size_t i = 0; i < hosts.size(); ++i)
+    if (seconds[i] > 0) {
+      rates.push_back({i, rays[i] / seconds[i]});
+      sum += rates.back().second;
+    }
+  const std::string path = cost_cache_path();
+  CostRecords records = load_cost_records(path);
+  remember(records, std::move(profile));
+  for (const auto& [host, rate] : rates)
+    remember(records, HostSpeed{host_speed_key(hosts[host]), rate * double(rates.size()) / sum});
+  save_cost_records(path, records);
 }
 
 int render_threads(const std::vector<std::string>& arguments) {

@@ -17,6 +17,7 @@
 #include "adapter/host_povray.h"
 #include "adapter/render_links.h"
 #include "adapter/spread/host_table.h"
+#include "adapter/spread/profile_plan.h"
 #include "adapter/spread/remote_staging.h"
 #include "adapter/spread/render_hosts.h"
 #include "adapter/spread/scene_files.h"
@@ -88,6 +89,49 @@ PovrayTimes with_strips(PovrayTimes here, const PovrayTimes& strips) {
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// Of each host's share of a planned render, this much is left to small strips at the end
+// that whichever host is free renders (bench/README.md: what it costs and gives).
+constexpr double REST_SHARE = 0;
+constexpr int REST_STRIPS = 0;
+
+// The strips of a render: with a row-cost profile of the scene, one a job slot of the cost
+// each slot's measured speed can trace in the same time, each meant for its host (when GNU
+// parallel can be told so: no switch holds the '@' of its host groups); else strips that
+// shrink as the render goes.
+struct StripsPlanned {
+  std::vector<Strip> strips;
+  std::vector<int> pins;  // host of each strip in the first round, -1 for any
+};
+
+StripsPlanned planned_strips(const SpreadPlan& plan, const std::vector<RenderHost>& hosts,
+                             const SpreadHistory& history) {
+  if (!history.profile) return {plan_strips(plan.height, total_slots(hosts)), {}};
+  double known = 0;
+  int measured = 0;
+  for (double speed : history.speeds)
+    if (speed > 0) {
+      known += speed;
+      ++measured;
+    }
+  const double unknown = measured > 0 ? known / measured : 1;
+  std::vector<double> speeds;
+  std::vector<int> host_of_slot;
+  for (size_t i = 0; i < hosts.size(); ++i)
+    for (int slot = 0; slot < std::max(1, hosts[i].slots); ++slot) {
+      speeds.push_back(history.speeds[i] > 0 ? history.speeds[i] : unknown);
+      host_of_slot.push_back(static_cast<int>(i));
+    }
+  const ProfilePlan cut =
+      plan_profile_strips(plan.height, history.profile->bands, speeds, REST_SHARE, REST_STRIPS);
+  StripsPlanned planned{cut.strips, {}};
+  bool groups_pass = hosts.size() > 1;
+  for (const std::string& word : plan.strip_arguments)
+    if (word.find('@') != std::string::npos) groups_pass = false;
+  if (!groups_pass) return planned;
+  for (int slot : cut.slots) planned.pins.push_back(host_of_slot[static_cast<size_t>(slot)]);
+  return planned;
 }
 
 }  // namespace
@@ -194,10 +238,15 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     staged.front() = {staging.here.string(), plain};
   }
 
-  const std::vector<Strip> strips = plan_strips(plan.height, total_slots(host_list));
+  const std::string rows_key =
+      profile_key(translation.arguments, directory, files, plan.width, plan.height);
+  const SpreadHistory history = spread_history(rows_key, host_list);
+  const StripsPlanned planned = planned_strips(plan, host_list, history);
+  const std::vector<Strip>& strips = planned.strips;
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
       std::to_string(strips.size()) + " strips on " + std::to_string(hosts.size()) +
-      (hosts.size() == 1 ? " host" : " hosts"));
+      (hosts.size() == 1 ? " host" : " hosts") +
+      (history.profile ? ", cut by what its rows cost in an earlier render" : ""));
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
   if (!link_staged_files(staging, staged)) {
     say("cannot link the scene's files into " + staging.jobs_here().string());
@@ -218,7 +267,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     }
   }
   SpreadProgress progress(filter, strips.size(), hosts);
-  StripRounds rounds(staging, plan, strips, hosts, progress, filter);
+  StripRounds rounds(staging, plan, strips, hosts, progress, filter, planned.pins);
   std::string unsent;
   const bool sent = send_scene_files(staging, hosts, transport, staged, unsent);
   // Taken before the removal below, which runs children of its own.
@@ -258,6 +307,11 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   record_spread_render(translation.arguments, directory, host_list, strips.size(),
                        (monotonic_ms() - started_ms) / 1000.0,
                        with_strips(filter.times(), rounds.times()));
+  std::vector<StripMeasure> measures;
+  const std::vector<StripRounds::Measure> measured = rounds.measures();
+  for (size_t i = 0; i < strips.size(); ++i)
+    measures.push_back({strips[i], measured[i].host, measured[i].trace, measured[i].rays});
+  record_strip_costs(rows_key, host_list, plan.height, measures, history.profile);
   code = 0;
   return true;
 }

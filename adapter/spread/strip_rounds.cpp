@@ -25,16 +25,26 @@ std::string rows_text(const Strip& strip) {
              : "rows " + std::to_string(strip.first_row) + "-" + std::to_string(strip.last_row);
 }
 
-// The strips of one round, one a line: POV-Ray's switches, one a column. The picture goes
-// to the job's standard output, run-length compressed: POV-Ray writes a strip as a picture
-// of the full height, and the rows of the other strips, black, then take a few bytes.
+// The switches of one strip beyond the plan's. The picture goes to the job's standard
+// output, run-length compressed: POV-Ray writes a strip as a picture of the full height, and
+// the rows of the other strips, black, then take a few bytes.
+std::vector<std::string> own_switches(const Strip& strip) {
+  return {"+fc", "+o-", "+sr" + std::to_string(strip.first_row),
+          "+er" + std::to_string(strip.last_row)};
+}
+
+// The strips of one round, each its POV-Ray switches, one a line (GNU parallel's -N takes a
+// strip's number of them a job). Every switch of a pinned strip names its host's group,
+// which GNU parallel takes off: a job runs where all its arguments may.
 bool write_job_table(const fs::path& path, const SpreadPlan& plan, const std::vector<Strip>& strips,
-                     const std::vector<size_t>& pending) {
+                     const std::vector<size_t>& pending, const std::vector<int>& pins) {
   std::ofstream table(path, std::ios::binary);
   for (size_t index : pending) {
-    for (const std::string& word : plan.strip_arguments) table << word << '\t';
-    table << "+fc\t+o-\t+sr" << strips[index].first_row << "\t+er" << strips[index].last_row
-          << '\n';
+    const std::string group = index < pins.size() && pins[index] >= 0
+                                  ? "@" + host_group(static_cast<size_t>(pins[index]))
+                                  : "";
+    for (const std::string& word : plan.strip_arguments) table << word << group << '\n';
+    for (const std::string& word : own_switches(strips[index])) table << word << group << '\n';
   }
   return static_cast<bool>(table.flush());
 }
@@ -50,10 +60,12 @@ std::string why_failed(const JobRecord& record, const std::string& error) {
 }  // namespace
 
 StripRounds::StripRounds(const Staging& staging, const SpreadPlan& plan, std::vector<Strip> strips,
-                         HostTable& hosts, SpreadProgress& progress, StatusFilter& filter)
+                         HostTable& hosts, SpreadProgress& progress, StatusFilter& filter,
+                         std::vector<int> pins)
     : staging_(staging),
       plan_(plan),
       strips_(std::move(strips)),
+      pins_(std::move(pins)),
       outcomes_(strips_.size()),
       hosts_(hosts),
       progress_(progress),
@@ -69,12 +81,19 @@ bool StripRounds::run() {
     const std::string round_dir = std::to_string(round);
     std::error_code error;
     fs::create_directories(staging_.here / round_dir, error);
-    if (error || !write_job_table(staging_.here / (round_dir + ".jobs"), plan_, strips_, pending)) {
+    const std::vector<int> no_pins;
+    const std::vector<int>& pins = round == 1 ? pins_ : no_pins;
+    const bool pinned = std::any_of(pins.begin(), pins.end(), [](int pin) { return pin >= 0; });
+    if (error ||
+        !write_job_table(staging_.here / (round_dir + ".jobs"), plan_, strips_, pending, pins)) {
       say("cannot prepare the strips in " + staging_.here.string());
       return false;
     }
     progress_.start_round(staging_.here / (round_dir + ".log"));
-    run_with_status(parallel_command(staging_, strip_round_arguments(staging_, hosts_, round_dir)),
+    run_with_status(parallel_command(staging_, strip_round_arguments(staging_, hosts_, round_dir,
+                                                                     plan_.strip_arguments.size() +
+                                                                         own_switches({}).size(),
+                                                                     pinned)),
                     filter_, &progress_);
     interrupt_ = interrupted();
     signal_ = stopping_signal();
@@ -92,6 +111,12 @@ void StripRounds::fail_all(const std::string& failure) {
 bool StripRounds::complete() const {
   return std::all_of(outcomes_.begin(), outcomes_.end(),
                      [](const Outcome& outcome) { return outcome.done; });
+}
+
+std::vector<StripRounds::Measure> StripRounds::measures() const {
+  std::vector<Measure> all;
+  for (const Outcome& outcome : outcomes_) all.push_back(outcome.measure);
+  return all;
 }
 
 void StripRounds::say_what_is_missing() const {
@@ -116,9 +141,13 @@ bool StripRounds::take_round(const std::string& round_dir, const std::vector<siz
     const std::string errors = read_all(output.string() + ".err");
     times_.feed(errors);
     times_.feed("\n");
+    PovrayTimesFinder own;
+    own.feed(errors);
+    own.feed("\n");
     std::string error;
     if (last->succeeded() && assembly_.add(strips_[index], read_all(output), error)) {
       outcomes_[index].done = true;
+      outcomes_[index].measure = {host, own.times().trace, own.times().rays};
       progress_.count(host);
       changed = true;
       continue;

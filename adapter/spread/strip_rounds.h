@@ -22,8 +22,11 @@ namespace adapter {
 
 class StripRounds {
  public:
+  // `pins`: for each strip, the host it goes to in the first round, or -1 for any; empty
+  // for none. Later rounds give every strip left to any host.
   StripRounds(const Staging& staging, const SpreadPlan& plan, std::vector<Strip> strips,
-              HostTable& hosts, SpreadProgress& progress, StatusFilter& filter);
+              HostTable& hosts, SpreadProgress& progress, StatusFilter& filter,
+              std::vector<int> pins = {});
 
   // False when something here failed (said in a line) or a signal stopped it.
   bool run();
@@ -37,6 +40,14 @@ class StripRounds {
   // What the statistics of every strip's job, rendered again or not, say they cost.
   const PovrayTimes& times() const { return times_.times(); }
   void say_what_is_missing() const;
+  // What each strip's own statistics say, from the run that put its rows here.
+  struct Measure {
+    size_t host = 0;
+    double trace = 0;  // seconds
+    long rays = 0;
+  };
+  // One a strip, in the order of the strips; only when complete().
+  std::vector<Measure> measures() const;
   // The first failure of a host that answered (POV-Ray's error line, or why the strip did
   // not come back): empty when every failure was ssh's.
   const std::string& povray_failure() const { return failure_; }
@@ -47,6 +58,7 @@ class StripRounds {
   struct Outcome {
     bool done = false;
     std::string failure;  // the last: "on HOST (why)"
+    Measure measure;
   };
 
   bool take_round(const std::string& round_dir, const std::vector<size_t>& pending);
@@ -56,6 +68,7 @@ class StripRounds {
   const Staging& staging_;
   const SpreadPlan& plan_;
   std::vector<Strip> strips_;
+  std::vector<int> pins_;
   std::vector<Outcome> outcomes_;
   HostTable& hosts_;
   SpreadProgress& progress_;

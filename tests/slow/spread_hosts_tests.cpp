@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "adapter/spread/cost_cache.h"
+#include "adapter/spread/profile_plan.h"
+#include "adapter/spread/spread_costs.h"
 #include "adapter/spread/tga_image.h"
 #include "tests/support/namespace_hosts.h"
 #include "tests/support/spread_fixture.h"
@@ -285,6 +288,72 @@ TEST_F(SpreadHostsTest, StripsReadOnlyWhatWasSentNeverAHostsOwnFile) {
     for (size_t i = 0; i < hosts_->size(); ++i) expect_nothing_on_host(i);
     fs::remove(work / "KEYED.TGA");
   }
+  expect_nothing_left();
+}
+
+// POV-Ray on a host, noting each strip's rows (+srA +erB) in a file beside itself.
+constexpr const char* NOTES_STRIPS =
+    "#!/bin/sh\n"
+    "for word; do case $word in +sr*|+er*) printf '%s ' \"$word\" >>/usr/local/bin/strips;; esac; "
+    "done\n"
+    "echo >>/usr/local/bin/strips\n"
+    "exec /usr/bin/povray \"$@\"\n";
+
+// The strips host `i` was given so far, one "+srA +erB " a line.
+std::vector<adapter::Strip> strips_of(const lmd_test::NamespaceHosts& hosts, size_t i) {
+  std::ifstream notes(hosts.home(i).parent_path() / "usr/local/bin/strips");
+  std::vector<adapter::Strip> strips;
+  for (std::string line; std::getline(notes, line);) {
+    adapter::Strip strip{};
+    if (std::sscanf(line.c_str(), "+sr%d +er%d", &strip.first_row, &strip.last_row) == 2)
+      strips.push_back(strip);
+  }
+  return strips;
+}
+
+// A first render leaves the scene's row costs and the hosts' speeds; the second is cut by
+// them into one strip a host, of equal expected time for each host's speed: the host of one
+// core gets less of the picture than the one of three. Both pictures equal a plain render.
+TEST_F(SpreadHostsTest, TheSecondRenderIsOneStripAHostSizedToItsSpeed) {
+  NamespaceHostSetup slow, fast;
+  slow.programs["povray"] = fast.programs["povray"] = NOTES_STRIPS;
+  slow.cores = "0";
+  fast.cores = "1-3";
+  make_hosts({slow, fast});
+  if (IsSkipped()) return;
+  variables.push_back("XDG_CACHE_HOME=" + (drive.root() / "cache").string());
+  fs::copy_file(lmd_test::EXAMPLE_SCENE, work / "CHESS.POV");
+  const std::string options = " +iCHESS.POV +oCHESS.TGA +w160 +h120 -a +q9 +ft -v -d -c -p";
+  const adapter::Picture plain = single_render("CHESS.POV", 160, 120);
+  lmd_test::ChildOutcome first = render(options, host_list());
+  ASSERT_TRUE(first.exited(0)) << first;
+  EXPECT_EQ(first.error_output.find("cut by what its rows cost"), std::string::npos) << first;
+  lmd_test::expect_same_pixels(picture(work / "CHESS.TGA"), plain);
+  const size_t before[] = {strips_of(*hosts_, 0).size(), strips_of(*hosts_, 1).size()};
+  EXPECT_GT(before[0] + before[1], 2u) << first;
+
+  lmd_test::ChildOutcome second = render(options, host_list());
+  ASSERT_TRUE(second.exited(0)) << second;
+  EXPECT_NE(second.error_output.find("in 2 strips on 2 hosts, cut by what its rows cost"),
+            std::string::npos)
+      << second;
+  lmd_test::expect_same_pixels(picture(work / "CHESS.TGA"), plain);
+  const adapter::CostRecords records =
+      adapter::load_cost_records((drive.root() / "cache/lumidesk/spread-costs").string());
+  ASSERT_EQ(records.profiles.size(), 1u);
+  std::vector<double> costs;
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<adapter::Strip> strips = strips_of(*hosts_, i);
+    ASSERT_EQ(strips.size(), before[i] + 1) << "host " << i + 1 << ": " << second;
+    costs.push_back(adapter::strip_cost(records.profiles[0].bands, 120, strips.back()));
+  }
+  EXPECT_LT(costs[0], costs[1]) << "the host of one core got as much as the one of three";
+  const adapter::HostSpeed* slow_speed =
+      adapter::find_speed(records, adapter::host_speed_key({hosts_->login(0), 0, 0}));
+  const adapter::HostSpeed* fast_speed =
+      adapter::find_speed(records, adapter::host_speed_key({hosts_->login(1), 0, 0}));
+  ASSERT_TRUE(slow_speed && fast_speed);
+  EXPECT_LT(slow_speed->speed, fast_speed->speed);
   expect_nothing_left();
 }
 
