@@ -84,7 +84,7 @@ std::string profile_key(const std::vector<std::string>& arguments, const std::st
 
 std::string host_speed_key(const RenderHost& host) {
   return stable_hash("speed " + std::to_string(host.slots) + "/" + host.login + ":" +
-                  std::to_string(host.port));
+                     std::to_string(host.port));
 }
 
 SpreadHistory spread_history(const std::string& profile_key, const std::vector<RenderHost>& hosts) {
