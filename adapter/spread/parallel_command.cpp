@@ -37,9 +37,13 @@ std::vector<std::string> strip_round_arguments(const Staging& staging, const Hos
       "-S", hosts.sshlogins(host_groups), "-j", "1", "--timeout", STRIP_TIME_LIMIT,
       // Relative: here inside the staging directory, on another host in the login's home.
       "--wd", staging.job_dir, "--results", (staging.here / round_dir / "{#}").string(), "-a",
-      (staging.here / (round_dir + ".jobs")).string(), "-N", std::to_string(words), "exec",
-      "povray"};
+      (staging.here / (round_dir + ".jobs")).string()};
   args.insert(args.end(), rest.begin(), rest.end());
+  const std::vector<std::string> split = words > 0
+                                             ? std::vector<std::string>{"-N", std::to_string(words)}
+                                             : std::vector<std::string>{"--colsep", "\\t"};
+  args.insert(args.end(), split.begin(), split.end());
+  args.insert(args.end(), {"exec", "povray"});
   return args;
 }
 

@@ -18,12 +18,13 @@ namespace adapter {
 ChildCommand parallel_command(const Staging& staging, std::vector<std::string> arguments,
                               bool quiet = false);
 
-// Round `round_dir`: the job table ROUND.jobs (`words` switches a job, one a line), the job
-// log ROUND.log and each job's output as ROUND/SEQ, its standard error as ROUND/SEQ.err, all
-// in the staging directory. With `host_groups`, a job whose switches all end in "@" and a
-// host's group runs on that host.
+// Round `round_dir`: the job table ROUND.jobs, the job log ROUND.log and each job's output as
+// ROUND/SEQ, its standard error as ROUND/SEQ.err, all in the staging directory. The table is
+// one job a line, its switches tab-separated, or with `words`, `words` switches a job, one a
+// line: then, with `host_groups`, a job whose switches all end in "@" and a host's group
+// runs on that host (GNU parallel 20221122 gives a job of columns to any host).
 std::vector<std::string> strip_round_arguments(const Staging& staging, const HostTable& hosts,
-                                               const std::string& round_dir, size_t words,
+                                               const std::string& round_dir, size_t words = 0,
                                                bool host_groups = false);
 
 // The sending: job table `table` (one line a host, as sending_table_line gives), its log
