@@ -91,6 +91,19 @@ TEST_F(PovrayAdapterGuardTest, AFileOutsideTheScenesDirectoryIsGuardedToo) {
   EXPECT_EQ(read_bytes(above), "#declare Stone = 1;\n");
 }
 
+// The frames of an animation (CHESS1.TGA ... from CHESS.TGA) are pictures too.
+TEST_F(PovrayAdapterGuardTest, AnAnimationsFrameThatIsAFileTheSceneReadsIsRefused) {
+  std::ofstream(drive.work() / "chess.ini") << "Initial_Frame=1\nFinal_Frame=3\n";
+  std::ofstream(drive.work() / "CHESS.POV") << "sphere { 0, 1 pigment { image_map { tga "
+                                               "\"CHESS2.TGA\" } } }\n";
+  std::ofstream(drive.work() / "CHESS2.TGA") << lmd_test::MAP_TEXT;
+  lmd_test::ChildOutcome outcome = run(" +iCHESS.POV +oCHESS.TGA +w32 +h24 -a +q9 +ft -v -d +c -p");
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_NE(outcome.error_output.find("overwrite CHESS2.TGA"), std::string::npos) << outcome;
+  EXPECT_FALSE(povray_ran());
+  EXPECT_EQ(read_bytes(drive.work() / "CHESS2.TGA"), lmd_test::MAP_TEXT);
+}
+
 TEST_F(PovrayAdapterGuardTest, OtherOutputNamesRender) {
   std::ofstream(drive.work() / "OTHER.INI") << "; another scene's\n";
   for (const char* output : {"CHESS.TGA", "OTHER.INI", "CHESS.INC", "*.TGA"}) {

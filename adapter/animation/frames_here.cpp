@@ -12,6 +12,7 @@
 #include "adapter/animation/frame_record.h"
 #include "adapter/animation/frames_spread.h"
 #include "adapter/child_run.h"
+#include "adapter/overwrite_guard.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
 #include "adapter/spread/spread_costs.h"
@@ -253,6 +254,13 @@ int render_animation_here(const AnimationRequest& request) {
         one_picture ? output : frame_name(output, numbers[i], request.plan.digits),
         frame_name(rendered_base, numbers[i], request.plan.digits) + translation.output_extension};
     frames.push_back(std::move(frame));
+  }
+  const std::vector<ReadFile> read = files_the_render_reads(scene_argument(translation.arguments));
+  for (const Frame& frame : frames) {
+    const std::string refusal = overwrite_refusal(frame.name, read);
+    if (refusal.empty()) continue;
+    say_and_note(refusal);
+    return 1;
   }
   std::vector<bool> there(frames.size(), false);
   if (!one_picture && !output.empty()) {
