@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/batch_programs_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_cgroup.h"
 #include "tests/support/povray_adapter_guard_fixture.h"
@@ -77,6 +78,29 @@ TEST_F(PovrayAdapterGuardTest, SigtermEndsAPovRayThatIgnoresIt) {
   lmd_test::ChildOutcome outcome = run.wait(std::chrono::seconds(60));
   EXPECT_TRUE(outcome.exited(128 + SIGKILL)) << outcome;
   EXPECT_FALSE(alive(povray)) << "POV-Ray " << povray << " outlived the adapter";
+}
+
+// As a user meets it: SIGTERM to lmdbat while the adapter runs such a POV-Ray ends it all.
+using AdapterUnderLmdbatTest = lmd_test::BatchProgramsTest;
+
+TEST_F(AdapterUnderLmdbatTest, SigtermToTheBatchEndsAPovRayThatIgnoresIt) {
+  stub("POVRAY/stubborn", "trap '' TERM\necho $$ > " + host("pid.part") + "\nmv " +
+                              host("pid.part") + " " + host("pid") + "\nexec sleep 600\n");
+  std::ofstream(drive.root() / "SCENES" / "CHESS.POV") << "// a scene\n";
+  std::ofstream(drive.root() / "SCENES" / "LMD.CFG")
+      << " +iCHESS.POV +oCHESS.TGA +w32 +h24 -a +ft -v -d -c -p";
+  std::ofstream(drive.root() / "START.BAT", std::ios::binary)
+      << "@echo off\r\ncd \\SCENES\r\nD:\\adapter\\povray lmd.cfg\r\n";
+  lmd_test::ChildProcess batch(options({"START.BAT"}, {"LMD_POVRAY=" + host("POVRAY/stubborn")}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(host("pid")) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(host("pid"))) << read_bytes(drive.root() / "stderr.txt");
+  const pid_t povray = std::stoi(read_bytes(host("pid")));
+  ASSERT_EQ(kill(batch.pid(), SIGTERM), 0);
+  lmd_test::ChildOutcome outcome = batch.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.signalled(SIGTERM)) << outcome;
+  EXPECT_FALSE(alive(povray)) << "POV-Ray " << povray << " outlived the batch";
 }
 
 }  // namespace
