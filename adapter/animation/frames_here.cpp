@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "adapter/adapter_messages.h"
 #include "adapter/animation/frame_file.h"
@@ -16,6 +17,7 @@
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
 #include "adapter/spread/spread_costs.h"
+#include "adapter/spread/staging_directory.h"
 #include "pc/files/host_file.h"
 #include "pc/files/host_file_writer.h"
 #include "pc/files/working_directory.h"
@@ -32,29 +34,6 @@ void say_and_note(const std::string& line) {
   say(line);
   note_adapter_line(line);
 }
-
-// The adapter's own directory for the frames POV-Ray writes, removed with what is left in it.
-class FrameDirectory {
- public:
-  bool make(std::string& error) {
-    std::string pattern = temporary_directory() + "/lmd-frames-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-      error = "cannot make a directory for the frames in " + temporary_directory() + ": " +
-              std::strerror(errno);
-      return false;
-    }
-    path_ = pattern;
-    return true;
-  }
-  ~FrameDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Frame {
   long number = 0;
@@ -213,13 +192,21 @@ int render_animation_here(const AnimationRequest& request) {
   const int width = last_number(translation.arguments, 'w');
   const int height = last_number(translation.arguments, 'h');
 
-  FrameDirectory directory;
+  // A directory of the adapter's own, as a spread render's staging is: one a killed render
+  // left is removed by a later one.
+  std::unique_ptr<TempDirectory> directory;
   RenderLinks links;
   std::string error;
-  if (!output.empty() && !directory.make(error)) {
-    say_and_note(error);
-    return 1;
+  if (!output.empty()) {
+    directory = std::make_unique<TempDirectory>(temporary_directory());
+    if (directory->path().empty()) {
+      say_and_note("cannot make a directory for the frames in " + temporary_directory() + ": " +
+                   directory->why());
+      return 1;
+    }
+    remove_stale_staging(directory->base());
   }
+  const std::string frames_directory = directory ? directory->path().string() : "";
   // Frames go to the private directory under POV-Ray's names for them; +c is the adapter's
   // own going on by frames.
   std::vector<std::string> arguments;
@@ -243,7 +230,7 @@ int render_animation_here(const AnimationRequest& request) {
     }
     arguments.push_back(word);
   }
-  const std::string rendered_base = directory.path() + "/frame";
+  const std::string rendered_base = frames_directory + "/frame";
   if (!output.empty()) arguments.push_back("+o" + rendered_base + translation.output_extension);
   const bool pause = last_on(translation.arguments, 'p') && last_on(translation.arguments, 'd');
 
@@ -269,7 +256,7 @@ int render_animation_here(const AnimationRequest& request) {
     if (already == static_cast<long>(frames.size())) {
       say_and_note("all " + std::to_string(frames.size()) + " frames of " + output +
                    " are there already from the same settings; nothing to render");
-      if (!fs::exists(film_name(output))) join_frames(request, frames, directory.path());
+      if (!fs::exists(film_name(output))) join_frames(request, frames, frames_directory);
       return 0;
     }
     if (already > 0)
@@ -307,7 +294,7 @@ int render_animation_here(const AnimationRequest& request) {
     if (ended) {
       say_and_note("the " + std::to_string(frames.size()) + " frames are " + frames.front().name +
                    " to " + frames.back().name);
-      join_frames(request, frames, directory.path());
+      join_frames(request, frames, frames_directory);
       return 0;
     }
   }
@@ -336,7 +323,7 @@ int render_animation_here(const AnimationRequest& request) {
     if (one_picture && !output.empty() && tick.unfinished() && code == 0) {
       // Numbered after all: the one file POV-Ray wrote.
       std::error_code ignored;
-      for (const fs::directory_entry& entry : fs::directory_iterator(directory.path(), ignored))
+      for (const fs::directory_entry& entry : fs::directory_iterator(frames_directory, ignored))
         if (entry.path().extension() == translation.output_extension) {
           watched.front().rendered = entry.path().string();
           tick.start_run(watched);
@@ -367,7 +354,7 @@ int render_animation_here(const AnimationRequest& request) {
     say_and_note("the " + std::to_string(frames.size()) + " frames are " + frames.front().name +
                  " to " + frames.back().name + " (" + std::to_string(tick.done()) +
                  " rendered now)");
-    join_frames(request, frames, directory.path());
+    join_frames(request, frames, frames_directory);
   }
   return 0;
 }

@@ -225,8 +225,16 @@ TEST_F(PovrayAdapterAnimationTest, SlowAPreviewRendersTheFirstFrameOnly) {
 TEST_F(PovrayAdapterAnimationTest, SlowOneFrameIsWrittenUnderTheOutputNameItself) {
   std::ofstream(drive.work() / "BALL.POV") << moving_scene();
   std::ofstream(drive.work() / "ball.ini") << "Initial_Frame=5\nFinal_Frame=5\n";
+  // What a killed render left in TMPDIR 7 hours ago goes; one of a render still running stays.
+  const fs::path stale = temporary_ / "lmd-spread-AbC123";
+  const fs::path young = temporary_ / "lmd-spread-XyZ789";
+  fs::create_directories(stale / "lmd-spread-AbC123");
+  fs::create_directories(young);
+  std::ofstream(stale / "frame5.tga") << "part of a frame";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(7));
   lmd_test::ChildOutcome outcome = render(render_line(32, 24));
   ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(entries(temporary_), std::set<std::string>{"lmd-spread-XyZ789"});
   EXPECT_EQ(scene_files(), std::set<std::string>{"BALL.TGA"});
   EXPECT_EQ(pixels_of(drive.work() / "BALL.TGA").width, 32);
 }
