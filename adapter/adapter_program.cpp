@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "adapter/animation/frames_here.h"
 #include "adapter/child_run.h"
 #include "adapter/continue_render.h"
+#include "adapter/disk_room.h"
 #include "adapter/dos_names.h"
 #include "adapter/host_povray.h"
 #include "adapter/option_file.h"
@@ -102,27 +105,54 @@ void say_from(const std::vector<std::string>& notes, size_t first) {
   for (size_t i = first; i < notes.size(); ++i) say_and_note(notes[i]);
 }
 
-// POV-Ray run here on `translation`, with names it takes; its exit code. A whole render
-// (not continued) that went well is recorded in the user's cost cache.
-int render_here(const std::string& povray, Translation translation, StatusOutput output,
-                bool whole) {
+// A failed render that filled the picture's disk: said in one line, and its state and
+// half-written picture removed (the picture by `links`), so that the disk has its room back
+// and nothing continues from a state cut short.
+bool told_full_disk(const Translation& translation) {
+  if (translation.output_name.empty() || !run_notes().povray_error.empty()) return false;
+  std::error_code ignored;
+  const std::string directory =
+      std::filesystem::absolute(translation.output_name, ignored).parent_path().string();
+  if (!file_system_full(directory)) return false;
+  remove_render_state(translation);
+  say_and_note("no space left on " + directory + ": the render of " + translation.output_name +
+               " stopped, and what it wrote is removed");
+  return true;
+}
+
+struct RenderEnd {
+  int code = 0;
+  bool disk_full = false;
+};
+
+// POV-Ray run here on `translation`, with names it takes. A whole render (not continued)
+// that went well is recorded in the user's cost cache. `fingerprint` is kept beside the
+// render state while there is one.
+RenderEnd render_here(const std::string& povray, Translation translation, StatusOutput output,
+                      bool whole, const std::string& fingerprint) {
   const std::vector<std::string> asked = translation.arguments;
   RenderLinks links;
   std::string error;
   if (!give_povray_names(translation, links, error)) {
     say_and_note(error);
-    return 1;
+    return {1};
   }
+  keep_render_fingerprint(translation, fingerprint);
   PovrayTimes times;
   const int64_t started_ms = monotonic_ms();
-  int code = run_host_povray(povray, translation.arguments, output, &times);
+  RenderEnd end;
+  end.code = run_host_povray(povray, translation.arguments, output, &times);
   const double wall_seconds = (monotonic_ms() - started_ms) / 1000.0;
-  if (!links.end_render(code == 0, error)) {
+  if (end.code != 0 && !interrupted() && stopping_signal() == 0)
+    end.disk_full = told_full_disk(translation);
+  if (!links.end_render(end.code == 0, error)) {
     say_and_note(error);
-    code = 1;
+    end.code = 1;
   }
-  if (code == 0 && whole) record_render_here(asked, pc::working_directory(), wall_seconds, times);
-  return code;
+  if (end.code == 0) remove_render_state(translation);
+  if (end.code == 0 && whole)
+    record_render_here(asked, pc::working_directory(), wall_seconds, times);
+  return end;
 }
 
 int render(int argc, char** argv) {
@@ -212,18 +242,22 @@ int render(int argc, char** argv) {
     int code = 0;
     if (spread_render(translation, request, code)) return code;
   }
-  // Here only: a spread render is always rendered afresh.
+  // Here only: a spread render is always rendered afresh. +c and -c change no pixel.
+  std::vector<std::string> settings;
+  std::copy_if(options.begin(), options.end(), std::back_inserter(settings),
+               [](const std::string& word) { return !is_continue_switch(word); });
+  const std::string fingerprint = render_fingerprint(scene_of(translation), ini.text, settings);
   size_t said = translation.notes.size();
-  bool continued = settle_continue(translation);
+  bool continued = settle_continue(translation, fingerprint);
   say_from(translation.notes, said);
-  int code = render_here(povray, translation, output, !continued);
-  if (continued && code != 0 && !interrupted() && stopping_signal() == 0) {
+  RenderEnd end = render_here(povray, translation, output, !continued, fingerprint);
+  if (continued && end.code != 0 && !end.disk_full && !interrupted() && stopping_signal() == 0) {
     said = translation.notes.size();
     drop_continue(translation);
     say_from(translation.notes, said);
-    code = render_here(povray, translation, output, true);
+    end = render_here(povray, translation, output, true, fingerprint);
   }
-  return code;
+  return end.code;
 }
 
 }  // namespace

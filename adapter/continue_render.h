@@ -1,21 +1,32 @@
 #pragma once
-// +c (continue an interrupted render) as the shell always writes it. POV-Ray 3.7 takes any
-// picture under the output name as finished ("File already rendered and continue requested;
-// skipping.") and renders nothing, so a second render at a new size, or of an edited scene,
-// would leave the old picture. What 3.7 leaves of an interrupted render (Ctrl-C, SIGTERM,
-// SIGKILL) is its render state, `state_name`, and no picture. So +c is kept only when that
-// state is there to continue from, and then an older picture under the name is taken away so
-// that 3.7 continues; with no state but a picture, +c is dropped and the picture rendered
-// afresh. Each says so in one line. 3.7 cannot continue a state of other settings (another
-// size makes it abort), so a continued render that fails is rendered afresh.
+// +c (continue an interrupted render) as the shell always writes it. What POV-Ray 3.7 leaves
+// of an interrupted render (Ctrl-C, SIGTERM, SIGKILL) is its render state, `state_name`, and
+// no picture; beside the state, in STATE.fingerprint, the adapter keeps the fingerprint of
+// the render it belongs to (render_fingerprint.h: the scene, its INI, the option line). +c is kept
+// only when that state is there and its fingerprint is the render's own; a state of another scene
+// or other settings is removed and the picture rendered afresh, with one line. With no state 3.7
+// renders afresh by itself, without a word. The new picture is written beside the old one
+// (render_links.h), so 3.7 never takes an old picture as the finished render ("File already
+// rendered and continue requested; skipping.").
+#include <string>
+
 #include "adapter/option_translation.h"
 
 namespace adapter {
 
-// Returns whether the render continues an interrupted one.
-bool settle_continue(Translation& translation);
+// +c or -c, whether to continue.
+bool is_continue_switch(const std::string& word);
+
+// Returns whether the render continues an interrupted one; `fingerprint` is the render's.
+bool settle_continue(Translation& translation, const std::string& fingerprint);
 
 // A continued render failed: +c dropped and the render state removed, said in one line.
 void drop_continue(Translation& translation);
+
+// Before POV-Ray starts: `fingerprint` kept beside the render state it will write.
+void keep_render_fingerprint(const Translation& translation, const std::string& fingerprint);
+
+// The render state of `translation`'s picture and its fingerprint, removed.
+void remove_render_state(const Translation& translation);
 
 }  // namespace adapter

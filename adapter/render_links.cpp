@@ -25,10 +25,6 @@ std::string plain_form(std::string_view name) {
   return plain;
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 bool is_file(const std::string& name) {
   std::error_code error;
   return fs::is_regular_file(fs::status(name, error));
@@ -52,6 +48,11 @@ bool povray_takes_name(std::string_view name) {
 RenderLinks::~RenderLinks() {
   for (const std::string& path : links_) unlink(path.c_str());
   if (!directory_.empty()) rmdir(directory_.c_str());
+}
+
+std::string new_picture_name(const std::string& picture) {
+  const fs::path path(picture);
+  return (path.parent_path() / ("." + path.filename().string() + ".lmd-new")).string();
 }
 
 bool RenderLinks::link(const std::string& target, const std::string& name, std::string& path,
@@ -84,12 +85,15 @@ std::string RenderLinks::scene(const std::string& scene, std::string& error) {
 
 std::string RenderLinks::picture(const std::string& picture, std::string_view extension,
                                  const std::string& state, std::string& error) {
-  if (povray_takes_name(picture) && ends_with(picture, extension)) return picture;
+  // A killed render may have left one.
+  const std::string new_picture = new_picture_name(picture);
+  unlink(new_picture.c_str());
   std::string path, state_path;
-  if (!link(picture, "picture" + std::string(extension), path, error) ||
+  if (!link(new_picture, "picture" + std::string(extension), path, error) ||
       !link(state, "picture.pov-state", state_path, error))
     return {};
   picture_ = picture;
+  new_picture_ = new_picture;
   picture_link_ = path;
   state_ = state;
   return path;
@@ -100,13 +104,20 @@ bool RenderLinks::end_render(bool complete, std::string& error) {
   bool named = true;
   std::error_code failure;
   if (fs::is_regular_file(fs::symlink_status(picture_link_, failure))) {
-    if (complete && std::rename(picture_link_.c_str(), picture_.c_str()) != 0 &&
-        !fs::copy_file(picture_link_, picture_, fs::copy_options::overwrite_existing, failure)) {
+    if (complete && std::rename(picture_link_.c_str(), new_picture_.c_str()) != 0 &&
+        !fs::copy_file(picture_link_, new_picture_, fs::copy_options::overwrite_existing,
+                       failure)) {
       error = "cannot write the picture " + picture_ + ": " + failure.message();
       named = false;
     }
     unlink(picture_link_.c_str());
   }
+  if (complete && named && is_file(new_picture_) &&
+      std::rename(new_picture_.c_str(), picture_.c_str()) != 0) {
+    error = "cannot write the picture " + picture_ + ": " + std::strerror(errno);
+    named = false;
+  }
+  unlink(new_picture_.c_str());
   if (complete) unlink(state_.c_str());
   return named;
 }

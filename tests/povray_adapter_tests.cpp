@@ -158,7 +158,8 @@ TEST_F(PovrayAdapterProgramTest, TheOptionFileIsFoundInAnyCaseAndPassedAsSeparat
   lmd_test::ChildOutcome outcome =
       run_stub(" +iCHESS.POV +oCHESS.TGA +w320 +h200 +a0.3 +q9 +ft -v +d +b30 +c +p +x");
   EXPECT_TRUE(outcome.exited(0)) << outcome;
-  EXPECT_EQ(stub_arguments(), "+iCHESS.POV\n+o" + (drive.work() / "CHESS.TGA").string() +
+  // The picture is written under a hidden name beside it until it is whole.
+  EXPECT_EQ(stub_arguments(), "+iCHESS.POV\n+o" + (drive.work() / ".CHESS.TGA.lmd-new").string() +
                                   "\n+w320\n+h200\n+a0.3\n+q9\n+ft\n-v\n-d\n+c\n+p\n+x\n");
   EXPECT_NE(outcome.error_output.find("DISPLAY"), std::string::npos) << outcome;
   EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
@@ -309,8 +310,9 @@ TEST_F(PovrayAdapterProgramTest, DosNamesReachPovRayAsTheHostFilesTheyName) {
        "+i" + (drive.root() / "SCENES" / "CHESS.POV").string() + "\n-f\n"},
       {"+itiny.pov -f", "+iTINY.POV\n-f\n"},
       {"+iTINY.POV +o\\OUT\\tiny.tga +ft",
-       "+iTINY.POV\n+o" + (drive.root() / "OUT" / "tiny.tga").string() + "\n+ft\n"},
-      {"+iTINY.POV +otiny.tga +ft", "+iTINY.POV\n+otiny.tga\n+ft\n"},
+       "+iTINY.POV\n+o" + (drive.root() / "OUT" / ".tiny.tga.lmd-new").string() + "\n+ft\n"},
+      {"+iTINY.POV +otiny.tga +ft",
+       "+iTINY.POV\n+o" + (drive.work() / ".tiny.tga.lmd-new").string() + "\n+ft\n"},
       {"+iNONE.POV +oD:\\X.TGA -f", "+iNONE.POV\n+oD:\\X.TGA\n-f\n"},
   };
   for (const Case& c : cases) {
@@ -357,7 +359,8 @@ TEST_F(PovrayAdapterProgramTest, TheScenesIniReachesPovrayButForTheShellsKeysAnd
     std::string said;             // a line of the adapter, or empty for none
     std::string first_arguments;  // what POV-Ray is given before the shell's switches
   };
-  const std::string shell_switches = "+iCHESS.POV\n+o" + (drive.work() / "CHESS.TGA").string();
+  const std::string shell_switches =
+      "+iCHESS.POV\n+o" + (drive.work() / ".CHESS.TGA.lmd-new").string();
   const Case cases[] = {
       {"", 0, "", ""},
       {"Declare=Speed=2\nLibrary_Path=inc\n", 0, "", "Declare=Speed=2\nLibrary_Path=inc\n"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/small_tmpfs.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -34,6 +36,24 @@ std::string sphere_scene(const std::string& colour, const std::string& include =
 
 int little_endian(const std::string& bytes, size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+// The pixels of an uncompressed 24-bit TGA file that are clearly red.
+size_t red_pixels(const fs::path& path) {
+  std::string bytes = read_bytes(path);
+  if (bytes.size() < 18) return 0;
+  const size_t first = 18 + static_cast<unsigned char>(bytes[0]);
+  const size_t end =
+      std::min(bytes.size(), first + 3 * static_cast<size_t>(little_endian(bytes, 12)) *
+                                         static_cast<size_t>(little_endian(bytes, 14)));
+  size_t red = 0;
+  for (size_t at = first; at + 3 <= end; at += 3) {
+    const int b = static_cast<unsigned char>(bytes[at]),
+              g = static_cast<unsigned char>(bytes[at + 1]),
+              r = static_cast<unsigned char>(bytes[at + 2]);
+    if (r > 128 && g < 40 && b < 40) ++red;
+  }
+  return red;
 }
 
 // The width and height of a TGA file, or 0 x 0 when it is none.
@@ -122,7 +142,8 @@ TEST_F(PovrayAdapterRenderTest, ASecondRenderRendersAgain) {
   outcome = render(options + " +w48 +h36");
   ASSERT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(tga_size(picture), std::make_pair(48, 36)) << outcome;
-  EXPECT_NE(outcome.error_output.find("+c dropped"), std::string::npos) << outcome;
+  EXPECT_EQ(outcome.error_output.find("+c"), std::string::npos)
+      << "a word about +c with nothing to continue: " << outcome;
 
   std::string red = read_bytes(picture);
   std::ofstream(drive.work() / "CHESS.POV") << sphere_scene("<0, 0, 1>");
@@ -142,7 +163,12 @@ class PovrayAdapterInterruptTest : public PovrayAdapterRenderTest {
     PovrayAdapterRenderTest::SetUp();
     if (IsSkipped()) return;
     std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
-    std::ofstream(drive.work() / "LMD.CFG") << BIG_RENDER << " +w1600 +h1200";
+    interrupt(std::string(BIG_RENDER) + " +w1600 +h1200");
+  }
+
+  // A render of `options` interrupted by Ctrl-C once 3.7 has saved rendered blocks.
+  void interrupt(const std::string& options) {
+    std::ofstream(drive.work() / "LMD.CFG") << options;
     lmd_test::ChildProcess adapter(adapter_options(drive.work()));
     ASSERT_TRUE(within(std::chrono::seconds(60), [&] {
       std::error_code error;
@@ -175,6 +201,115 @@ TEST_F(PovrayAdapterInterruptTest, OtherSettingsRenderAfresh) {
   EXPECT_NE(outcome.error_output.find("rendered afresh"), std::string::npos) << outcome;
   EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(32, 24));
   EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}));
+}
+
+// After the red scene's render was interrupted, a render that is not the same: it renders
+// afresh, and none of the red render is in its picture.
+struct OtherRender {
+  std::string name;
+  std::string file;  // written beside the scene before the render
+  std::string text;
+  std::string options;
+  bool red;  // the new render itself is red
+};
+
+void PrintTo(const OtherRender& other, std::ostream* out) { *out << other.name; }
+
+class PovrayAdapterOtherRenderTest : public PovrayAdapterInterruptTest,
+                                     public ::testing::WithParamInterface<OtherRender> {};
+
+TEST_P(PovrayAdapterOtherRenderTest, SlowNeverContinuesTheInterruptedOne) {
+  const OtherRender& other = GetParam();
+  std::ofstream(drive.work() / other.file) << other.text;
+  lmd_test::ChildOutcome outcome = render(other.options + " +w1600 +h1200");
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(outcome.error_output.find("continuing"), std::string::npos) << outcome;
+  EXPECT_EQ(outcome.error_output.find("Continued trace......On"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("was of another scene or other settings: it is rendered "
+                                      "afresh"),
+            std::string::npos)
+      << outcome;
+  EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(1600, 1200));
+  if (!other.red) {
+    EXPECT_EQ(red_pixels(drive.work() / "BIG.TGA"), 0u) << "a mixed picture";
+  }
+  EXPECT_FALSE(fs::exists(state_));
+  EXPECT_FALSE(fs::exists(drive.work() / "BIG.TGA.pov-state.fingerprint"));
+}
+
+std::string with_words(std::string options, const std::string& old_words,
+                       const std::string& new_words) {
+  return options.replace(options.find(old_words), old_words.size(), new_words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renders, PovrayAdapterOtherRenderTest,
+    ::testing::Values(
+        OtherRender{"an_edited_scene", "BIG.POV", sphere_scene("<0, 1, 0>"), BIG_RENDER, false},
+        OtherRender{"another_quality", "BIG.POV", sphere_scene("<1, 0, 0>"),
+                    with_words(BIG_RENDER, "+q9", "+q8"), true},
+        // Both scenes' pictures are named BIG.TGA.
+        OtherRender{"another_scene_of_the_same_picture", "BIG.GREEN.POV", sphere_scene("<0, 1, 0>"),
+                    with_words(BIG_RENDER, "+iBIG.POV +oBIG.TGA", "+iBIG.GREEN.POV +o*.TGA"),
+                    false},
+        OtherRender{"an_ini_beside_the_scene_since", "big.Ini", "; settings of BIG.POV\n",
+                    BIG_RENDER, true}),
+    [](const ::testing::TestParamInfo<OtherRender>& info) { return info.param.name; });
+
+// Renders interrupted, a new one and then its continuation, leave the picture of the render
+// before them as it was.
+TEST_F(PovrayAdapterRenderTest, SlowAnInterruptedRenderKeepsTheLastPicture) {
+  std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
+  ASSERT_TRUE(render(std::string(BIG_RENDER) + " +w32 +h24").exited(0));
+  const std::string good = read_bytes(drive.work() / "BIG.TGA");
+  std::ofstream(drive.work() / "LMD.CFG") << BIG_RENDER << " +w1600 +h1200";
+  for (const char* render : {"new", "continued"}) {
+    lmd_test::ChildProcess adapter(adapter_options(drive.work()));
+    ASSERT_TRUE(within(std::chrono::seconds(60),
+                       [&] {
+                         std::error_code error;
+                         return !children_of(adapter.pid()).empty() &&
+                                fs::file_size(drive.work() / "BIG.TGA.pov-state", error) > 4096 &&
+                                !error;
+                       }))
+        << render << ": no render state";
+    EXPECT_EQ(read_bytes(drive.work() / "BIG.TGA"), good)
+        << render << ": gone while the new one renders";
+    ASSERT_EQ(kill(adapter.pid(), SIGINT), 0);
+    lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(60));
+    ASSERT_TRUE(outcome.exited(2)) << outcome;
+    EXPECT_EQ(read_bytes(drive.work() / "BIG.TGA"), good) << render;
+  }
+}
+
+// On a disk too small for a 640x400 render's state, over the picture of a small render: the
+// render fails, says why, and leaves the disk as it was; again the same. The picture stays.
+TEST_F(PovrayAdapterRenderTest, SlowAFullDiskKeepsTheLastPictureAndSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can mount a tmpfs";
+  const fs::path disk = drive.root() / "disk";
+  lmd_test::SmallTmpfs tmpfs(disk, 256);
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.why();
+  std::ofstream(disk / "CHESS.POV") << sphere_scene("<1, 0, 0>");
+  const std::string options = " +iCHESS.POV +o*.TGA -a +q9 +ft -v -d +c -p";
+  ASSERT_TRUE(render_in(disk, options + " +w32 +h24").exited(0));
+  const std::string good = read_bytes(disk / "CHESS.TGA");
+  fs::last_write_time(disk / "CHESS.TGA", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const std::set<std::string> before = entries(disk);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    lmd_test::ChildOutcome outcome = render_in(disk, options + " +w640 +h400");
+    EXPECT_FALSE(outcome.exited(0)) << outcome;
+    EXPECT_NE(outcome.error_output.find("no space left on " + disk.string()), std::string::npos)
+        << attempt << ": " << outcome;
+    EXPECT_EQ(outcome.error_output.find("continuing"), std::string::npos) << outcome;
+    EXPECT_EQ(read_bytes(disk / "CHESS.TGA"), good) << attempt;
+    EXPECT_EQ(entries(disk), before) << attempt << ": what the render left is not removed";
+  }
+  const auto started = fs::file_time_type::clock::now();
+  ASSERT_TRUE(render_in(disk, options + " +w64 +h48").exited(0));
+  EXPECT_EQ(tga_size(disk / "CHESS.TGA"), std::make_pair(64, 48));
+  EXPECT_GE(fs::last_write_time(disk / "CHESS.TGA"), started - std::chrono::minutes(1))
+      << "the new picture bears an old time";
+  EXPECT_EQ(entries(disk), before);
 }
 
 // Each name holds what 3.7 cannot take on its command line, as the scene's name and as the
@@ -218,7 +353,9 @@ TEST_F(PovrayAdapterRenderTest, AKilledAdapterLeavesNoPovRayAndNoPictureUnderAno
   EXPECT_TRUE(within(std::chrono::seconds(60), [&] { return !alive(povray[0]); }))
       << "POV-Ray " << povray[0] << " outlived the adapter";
   for (const std::string& name : entries(drive.work()))
-    EXPECT_TRUE(name == "BIG.POV" || name == "LMD.CFG" || name == "BIG.TGA.pov-state") << name;
+    EXPECT_TRUE(name == "BIG.POV" || name == "LMD.CFG" || name == "BIG.TGA.pov-state" ||
+                name == "BIG.TGA.pov-state.fingerprint")
+        << name;
 }
 
 }  // namespace
