@@ -149,7 +149,7 @@ RenderEnd render_here(const std::string& povray, Translation translation, Status
     say_and_note(error);
     end.code = 1;
   }
-  if (end.code == 0) remove_render_state(translation);
+  end_render_state(translation, end.code == 0);
   if (end.code == 0 && whole)
     record_render_here(asked, pc::working_directory(), wall_seconds, times);
   return end;

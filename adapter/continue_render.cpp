@@ -75,6 +75,13 @@ void keep_render_fingerprint(const Translation& translation, const std::string& 
       << fingerprint;
 }
 
+void end_render_state(const Translation& translation, bool complete) {
+  if (complete)
+    remove_render_state(translation);
+  else if (!translation.state_name.empty() && !is_file(translation.state_name))
+    unlink(fingerprint_file(translation.state_name).c_str());
+}
+
 void remove_render_state(const Translation& translation) {
   if (translation.state_name.empty()) return;
   unlink(translation.state_name.c_str());

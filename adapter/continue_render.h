@@ -26,6 +26,10 @@ void drop_continue(Translation& translation);
 // Before POV-Ray starts: `fingerprint` kept beside the render state it will write.
 void keep_render_fingerprint(const Translation& translation, const std::string& fingerprint);
 
+// After POV-Ray: the state of a complete render is removed with its fingerprint, and so is a
+// fingerprint whose render wrote no state (it failed before its first rendered block).
+void end_render_state(const Translation& translation, bool complete);
+
 // The render state of `translation`'s picture and its fingerprint, removed.
 void remove_render_state(const Translation& translation);
 

@@ -264,11 +264,14 @@ TEST_F(PovrayAdapterRenderTest, SlowAnInterruptedRenderKeepsTheLastPicture) {
   const std::string good = read_bytes(drive.work() / "BIG.TGA");
   std::ofstream(drive.work() / "LMD.CFG") << BIG_RENDER << " +w1600 +h1200";
   for (const char* render : {"new", "continued"}) {
+    fs::remove(drive.root() / "stderr.txt");
     lmd_test::ChildProcess adapter(adapter_options(drive.work()));
+    // Interrupted once POV-Ray renders, not before it has set out to take the interrupt.
     ASSERT_TRUE(within(std::chrono::seconds(60),
                        [&] {
                          std::error_code error;
-                         return !children_of(adapter.pid()).empty() &&
+                         return read_bytes(drive.root() / "stderr.txt").find("[Rendering...]") !=
+                                    std::string::npos &&
                                 fs::file_size(drive.work() / "BIG.TGA.pov-state", error) > 4096 &&
                                 !error;
                        }))
