@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "adapter/option_translation.h"
 #include "adapter/overwrite_guard.h"
 #include "adapter/picture_memory.h"
+#include "adapter/picture_lock.h"
 #include "adapter/render_fingerprint.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
@@ -234,6 +236,14 @@ int render(int argc, char** argv) {
     request.host_list = environment("LMD_RENDER_HOSTS");
     request.parallel = find_host_povray("parallel", environment("PATH"), "");
     return render_animation_here(request);
+  }
+  std::optional<PictureLock> lock;
+  if (!translation.output_name.empty()) {
+    lock.emplace(translation.output_name);
+    if (!lock->refusal().empty()) {
+      say_and_note(lock->refusal());
+      return 1;
+    }
   }
   const std::string render_hosts = environment("LMD_RENDER_HOSTS");
   if (!render_hosts.empty()) {

@@ -315,6 +315,42 @@ TEST_F(PovrayAdapterRenderTest, SlowAFullDiskKeepsTheLastPictureAndSaysSo) {
   EXPECT_EQ(entries(disk), before);
 }
 
+// Two sessions in one folder: a second render of a picture that another render has says whose
+// it is and leaves it alone. Once that one is killed (SIGKILL), nothing blocks the next render,
+// which continues it.
+TEST_F(PovrayAdapterRenderTest, SlowTwoRendersOfOnePictureNeverShareIt) {
+  std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
+  std::ofstream(drive.work() / "LMD.CFG") << BIG_RENDER << " +w1600 +h1200";
+  lmd_test::ChildProcess first(adapter_options(drive.work()));
+  std::vector<pid_t> povray;
+  ASSERT_TRUE(within(std::chrono::seconds(60), [&] {
+    std::error_code error;
+    povray = children_of(first.pid());
+    return !povray.empty() && fs::file_size(drive.work() / "BIG.TGA.pov-state", error) > 4096 &&
+           !error;
+  })) << "no render state";
+  lmd_test::ChildOptions second_options = adapter_options(drive.work());
+  second_options.errors = drive.root() / "second.txt";
+  lmd_test::ChildOutcome second = lmd_test::ChildProcess(second_options).wait();
+  EXPECT_TRUE(second.exited(1)) << second;
+  EXPECT_NE(second.error_output.find("another render has BIG.TGA now: process " +
+                                     std::to_string(first.pid()) + " of user "),
+            std::string::npos)
+      << second;
+  EXPECT_EQ(std::count(second.error_output.begin(), second.error_output.end(), '\n'), 1) << second;
+  EXPECT_TRUE(first.running()) << "the first render was disturbed";
+
+  first.kill_now();
+  ASSERT_TRUE(within(std::chrono::seconds(60), [&] { return !alive(povray.at(0)); }));
+  lmd_test::ChildOutcome third = render(std::string(BIG_RENDER) + " +w1600 +h1200");
+  ASSERT_TRUE(third.exited(0)) << third;
+  EXPECT_NE(third.error_output.find("continuing the interrupted render of BIG.TGA"),
+            std::string::npos)
+      << third;
+  EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(1600, 1200));
+  EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}));
+}
+
 // Each name holds what 3.7 cannot take on its command line, as the scene's name and as the
 // name of the directory it is in; the scene includes a file beside it.
 TEST_F(PovrayAdapterRenderTest, NamesPovRayCannotTakeRenderLikeAnyOther) {
@@ -357,7 +393,7 @@ TEST_F(PovrayAdapterRenderTest, AKilledAdapterLeavesNoPovRayAndNoPictureUnderAno
       << "POV-Ray " << povray[0] << " outlived the adapter";
   for (const std::string& name : entries(drive.work()))
     EXPECT_TRUE(name == "BIG.POV" || name == "LMD.CFG" || name == "BIG.TGA.pov-state" ||
-                name == "BIG.TGA.pov-state.fingerprint")
+                name == "BIG.TGA.pov-state.fingerprint" || name == ".BIG.TGA.lmd-lock")
         << name;
 }
 
