@@ -129,9 +129,9 @@ struct RenderEnd {
 
 // POV-Ray run here on `translation`, with names it takes. A whole render (not continued)
 // that went well is recorded in the user's cost cache. `fingerprint` is kept beside the
-// render state while there is one.
+// render state while there is one; POV-Ray holds the picture's `lock` too, if there is one.
 RenderEnd render_here(const std::string& povray, Translation translation, StatusOutput output,
-                      bool whole, const std::string& fingerprint) {
+                      bool whole, const std::string& fingerprint, PictureLock* lock) {
   const std::vector<std::string> asked = translation.arguments;
   RenderLinks links;
   std::string error;
@@ -143,7 +143,9 @@ RenderEnd render_here(const std::string& povray, Translation translation, Status
   PovrayTimes times;
   const int64_t started_ms = monotonic_ms();
   RenderEnd end;
+  if (lock) lock->shared_with_children(true);
   end.code = run_host_povray(povray, translation.arguments, output, &times);
+  if (lock) lock->shared_with_children(false);
   const double wall_seconds = (monotonic_ms() - started_ms) / 1000.0;
   if (end.code != 0 && !interrupted() && stopping_signal() == 0)
     end.disk_full = told_full_disk(translation);
@@ -260,12 +262,13 @@ int render(int argc, char** argv) {
   size_t said = translation.notes.size();
   bool continued = settle_continue(translation, fingerprint);
   say_from(translation.notes, said);
-  RenderEnd end = render_here(povray, translation, output, !continued, fingerprint);
+  RenderEnd end =
+      render_here(povray, translation, output, !continued, fingerprint, lock ? &*lock : nullptr);
   if (continued && end.code != 0 && !end.disk_full && !interrupted() && stopping_signal() == 0) {
     said = translation.notes.size();
     drop_continue(translation);
     say_from(translation.notes, said);
-    end = render_here(povray, translation, output, true, fingerprint);
+    end = render_here(povray, translation, output, true, fingerprint, lock ? &*lock : nullptr);
   }
   return end.code;
 }

@@ -47,9 +47,7 @@ bool still_named(int fd, const std::string& path) {
 
 PictureLock::PictureLock(const std::string& picture) : path_(lock_name(picture)) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    // Without O_CLOEXEC: POV-Ray holds it too, so that a POV-Ray still ending after its
-    // adapter was killed keeps the next render from its state until it has.
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
+    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     // A folder where no lock can be made is one where POV-Ray cannot write the picture
     // either: it says so itself.
     if (fd < 0) return;
@@ -72,6 +70,10 @@ PictureLock::PictureLock(const std::string& picture) : path_(lock_name(picture))
     }
     close(fd);
   }
+}
+
+void PictureLock::shared_with_children(bool shared) {
+  if (fd_ >= 0) fcntl(fd_, F_SETFD, shared ? 0 : FD_CLOEXEC);
 }
 
 PictureLock::~PictureLock() {

@@ -3,8 +3,8 @@
 // (.NAME.lmd-lock) for as long as it runs; a second render of the same picture, from another
 // session in the same folder, finds it held and says whose it is, so that it never renders
 // over, nor continues, a render that is still running. The kernel lets go of the lock when
-// the holder and the POV-Ray it started end in any way (SIGKILL too), so a file left behind
-// blocks nobody; the holder removes it at its end.
+// the holder ends in any way (SIGKILL too), so a file left behind blocks nobody; the holder
+// removes it at its end. A POV-Ray rendering here holds it too (see shared_with_children).
 #include <string>
 
 namespace adapter {
@@ -20,6 +20,11 @@ class PictureLock {
   // Empty when the lock is ours; else one line: another render has the picture, and whose
   // it is (process and user).
   const std::string& refusal() const { return refusal_; }
+
+  // Whether programs started from now on hold the lock as well: a POV-Ray that is still
+  // ending after its adapter was killed then keeps the next render from its state until it
+  // has ended. Not so for the helpers of a spread render, which may linger.
+  void shared_with_children(bool shared);
 
  private:
   std::string path_;
