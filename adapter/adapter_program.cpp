@@ -258,7 +258,8 @@ int render(int argc, char** argv) {
   std::vector<std::string> settings;
   std::copy_if(options.begin(), options.end(), std::back_inserter(settings),
                [](const std::string& word) { return !is_continue_switch(word); });
-  const std::string fingerprint = render_fingerprint(scene_of(translation), ini.text, settings);
+  const std::string fingerprint =
+      render_fingerprint(scene_argument(translation.arguments), ini.text, settings);
   size_t said = translation.notes.size();
   bool continued = settle_continue(translation, fingerprint);
   say_from(translation.notes, said);
