@@ -206,7 +206,7 @@ int render(int argc, char** argv) {
   std::string self = own_program();
   std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"), self);
   if (!povray.empty() && same_host_file(povray, self)) {
-    say_and_note("LMD_POVRAY names this adapter, not POV-Ray");
+    say_and_note("LMD_POVRAY is this adapter, not POV-Ray");
     return 127;
   }
   if (povray.empty()) {

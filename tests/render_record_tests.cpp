@@ -286,6 +286,13 @@ TEST_F(AdapterRecordTest, ARefusalSaysItsCauseWhereTheNoticeCutsIt) {
     EXPECT_EQ(shown.find('\''), std::string::npos)
         << c.what << ": a quoted name cut short: '" << shown << "'";
   }
+  std::ofstream(drive.work() / "LMD.CFG") << " +iBAD.POV -d";
+  lmd_test::ChildOutcome outcome =
+      lmd_test::ChildProcess(adapter({}, lmd_test::built_program("adapter/povray"))).wait();
+  EXPECT_TRUE(outcome.exited(127)) << outcome;
+  std::optional<pc::RenderRecord> record = recorded();
+  ASSERT_TRUE(record.has_value());
+  EXPECT_LE(record->reason.size(), NOTICE_LINE_CELLS) << "LMD_POVRAY: '" << record->reason << "'";
 }
 
 TEST_F(AdapterRecordTest, ACtrlCIsRecordedAsInterrupted) {
