@@ -10,6 +10,7 @@
 #include "shell/app/option_file.h"
 #include "shell/app/press_latch.h"
 #include "shell/app/render_settings.h"
+#include "shell/app/scene_place.h"
 #include "shell/input/event_queue.h"
 #include "shell/input/key_codes.h"
 #include "shell/platform/bios.h"
@@ -71,9 +72,13 @@ bool offer_line_entry(Button& button, EditField& field, LineEntry entry, char* d
   return true;
 }
 
+// A typed name is relative to wherever the shell stands at the render.
 bool offer_scene_name(MainScreen& s, Event e) {
-  return offer_line_entry(*s.scene_button, *s.scene_field, &EditField::edit_text,
-                          render_settings.scene_name, e);
+  if (!offer_line_entry(*s.scene_button, *s.scene_field, &EditField::edit_text,
+                        render_settings.scene_name, e))
+    return false;
+  forget_scene_place();
+  return true;
 }
 
 bool offer_output_name(MainScreen& s, Event e) {
@@ -198,6 +203,30 @@ void report_write_failure(int error) {
   show_notice("Error: cannot write LMD.CFG");
 }
 
+// The picked scene's directory cannot be entered any more: nothing is written anywhere,
+// since LMD.CFG elsewhere would render another scene or none.
+void report_scene_place_gone() {
+  std::fprintf(stderr, "%s: cannot go back to %s, where %s was picked; nothing is rendered\n",
+               PROGRAM_NAME, scene_place.directory, render_settings.scene_name);
+  show_notice("Error: the scene's directory is gone");
+}
+
+// LMD.CFG beside the picked scene, that directory left current (scene_place.h); for a
+// typed name in the current directory. On a failure the shell is where the user browsed.
+bool write_option_file_for_scene() {
+  DosPlace browsed = current_place();
+  bool away = scene_place.drive >= 0 && !same_place(scene_place, browsed);
+  if (away && !enter_place(scene_place)) {
+    report_scene_place_gone();
+    return false;
+  }
+  int error = write_option_file();
+  if (error == 0) return true;
+  if (away) enter_place(browsed);
+  report_write_failure(error);
+  return false;
+}
+
 Event next_event() { return input_queue ? input_queue->get_event() : Event{}; }
 
 }  // namespace
@@ -221,25 +250,22 @@ void open_entry(int16_t n) {
   }
   main_screen.scene_field->show_text(entry);
   choose_scene(entry);
+  remember_scene_place();
   main_screen.output_field->show_text(render_settings.output_name);
 }
 
 void do_render() {
   main_screen.render_button->flash();
-  int error = write_option_file();
-  if (error == 0) exit_shell(EXIT_RENDER);
-  report_write_failure(error);
+  if (write_option_file_for_scene()) exit_shell(EXIT_RENDER);
 }
 
 void do_preview() {
   main_screen.preview_button->flash();
   RenderSettings chosen = render_settings;
   apply_preview_preset();
-  int error = write_option_file();
-  if (error == 0) exit_shell(EXIT_PREVIEW);
+  if (write_option_file_for_scene()) exit_shell(EXIT_PREVIEW);
   // The preset never shows: the user goes on with what was chosen.
   render_settings = chosen;
-  report_write_failure(error);
 }
 
 void dispatch_event(Event e) {

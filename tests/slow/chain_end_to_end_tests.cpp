@@ -95,4 +95,40 @@ TEST_F(ChainEndToEndTest, SetupTheBatchTheShellAndPovRayRenderTheChosenScene) {
       << "Esc put the shell's start directory back: " << output;
 }
 
+// The user picks SCENES\CHESS.POV, then browses into OTHER, which holds a namesake that
+// POV-Ray cannot parse, and presses F10: the scene picked is the one rendered, beside it.
+TEST_F(ChainEndToEndTest, APickedSceneIsRenderedAfterBrowsingToANamesake) {
+  fs::path other = drive.root() / "LUMIDESK" / "OTHER";
+  fs::create_directories(other);
+  std::ofstream(other / "chess.pov") << "this is no scene\n";
+  std::ofstream(drive.root() / "start.bat", std::ios::binary)
+      << "@echo off\r\n:LUMIDESK\r\nC:\r\ncd \\\r\ncd LUMIDESK\r\nlmd.exe\r\n"
+         "if errorlevel 0 if not errorlevel 1 goto EXIT\r\nC:\\POVRAY\\povray lmd.cfg\r\n"
+         "goto LUMIDESK\r\n:EXIT";
+  // LUMIDESK lists \., \.., \OTHER, \SCENES: into SCENES (row 4), CHESS.POV (row 1), back
+  // up (row 3: \..), into OTHER (row 3), Display "Text", TARGA, F10; then Esc (after a Space
+  // that would close the notice of a failed render).
+  std::ofstream(drive.root() / "round1.txt") << "dblclick 100 100\n"
+                                                "dblclick 100 55\n"
+                                                "dblclick 100 85\n"
+                                                "dblclick 100 85\n"
+                                                "click 157 347\n"
+                                                "click 327 332\n"
+                                                "key F10\n";
+  std::ofstream(drive.root() / "round2.txt") << "key Space\nkey Esc\n";
+  lmd_test::ChildOptions batch = program("lmdbat", {"start.bat"});
+  batch.variables.push_back("LMD_VIDEO=headless");
+  batch.variables.push_back("LMD_INPUT=" + host("round1.txt") + ";" + host("round2.txt"));
+  lmd_test::ChildOutcome ran = lmd_test::ChildProcess(batch).wait(std::chrono::seconds(120));
+  ASSERT_TRUE(ran.exited(0)) << ran << "\nstderr: " << read_bytes(drive.root() / "lmdbat.err");
+
+  EXPECT_EQ(read_bytes(scenes() / "LMD.CFG"),
+            " +iCHESS.POV +oCHESS.TGA +w160 +h100 -a +q2 +ft +v -d +b30 +c +p +x");
+  TgaSize size = tga_size(scenes() / "CHESS.TGA");
+  EXPECT_EQ(size.width, 160) << read_bytes(drive.root() / "lmdbat.err");
+  EXPECT_EQ(size.height, 100);
+  EXPECT_FALSE(fs::exists(other / "LMD.CFG"));
+  EXPECT_FALSE(fs::exists(other / "CHESS.TGA"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "shell/app/directory_table.h"
 #include "shell/app/press_latch.h"
 #include "shell/app/render_settings.h"
+#include "shell/app/scene_place.h"
 #include "shell/input/mouse.h"
 #include "shell/platform/graphics.h"
 
@@ -13,6 +14,7 @@ namespace lmd_test {
 // Before the graphics are opened: it forgets an open graphics mode.
 inline void reset_shell_state() {
   lmd::render_settings = lmd::RenderSettings{};
+  lmd::forget_scene_place();
   lmd::press_latch = 0;
   lmd::clear_entries();
   lmd::reset_mouse_handler();
