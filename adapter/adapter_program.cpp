@@ -22,6 +22,7 @@
 #include "adapter/dos_names.h"
 #include "adapter/host_povray.h"
 #include "adapter/option_file.h"
+#include "adapter/option_file_round.h"
 #include "adapter/option_translation.h"
 #include "adapter/overwrite_guard.h"
 #include "adapter/picture_lock.h"
@@ -173,6 +174,11 @@ int render(int argc, char** argv) {
     }
     std::string text, error;
     if (!read_option_file(argument, text, error)) {
+      say_and_note(error);
+      return 1;
+    }
+    std::vector<std::string> found = find_option_files(argument);
+    if (!take_option_file_of_round(found.size() == 1 ? found[0] : argument, error)) {
       say_and_note(error);
       return 1;
     }

@@ -21,6 +21,10 @@ namespace {
 
 Machine* current_machine = nullptr;
 
+// Where no batch runner's start batch would take them for render requests.
+constexpr int BAD_SCRIPT_EXIT_CODE = 2;
+constexpr int SCRIPT_USED_UP_EXIT_CODE = 124;
+
 // Typematic: first repeat after 500 ms, then about 10.9 a second.
 constexpr uint64_t TYPEMATIC_DELAY_US = 500000;
 constexpr uint64_t TYPEMATIC_PERIOD_US = 92000;
@@ -75,7 +79,9 @@ Machine* boot_from_environment() {
     std::fprintf(stderr, "%s: %s\n", program_name(), printable(warning).c_str());
   if (!problems.fatal.empty()) {
     std::fprintf(stderr, "%s: %s\n", program_name(), printable(problems.fatal).c_str());
-    std::exit(2);
+    // Exit code 2 is a preview request to a start batch: under the batch runner the run
+    // ends with 0, so that the batch ends instead of rendering an old option file.
+    std::exit(config.session_file.empty() ? BAD_SCRIPT_EXIT_CODE : 0);
   }
   auto* booted = new Machine(config);
   current_machine = booted;
@@ -144,6 +150,7 @@ void Machine::choose_session_script() {
   DosSession now = capture_dos_session(drives_);
   now.scripts_played = session.scripts_played + 1;
   now.last_render = std::move(session.last_render);
+  now.option_file = std::move(session.option_file);
   if (!write_dos_session(config_.session_file, now, error))
     std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
@@ -303,10 +310,11 @@ void Machine::idle() {
       std::fprintf(stderr, "%s: the input script is used up while the program waits for input\n",
                    program_name());
       // The run ends here, not through the program: keep what DOS keeps (the session),
-      // but run none of the program's own exit handlers.
+      // but run none of the program's own exit handlers. Under the batch runner with 0,
+      // the code that ends its start batch.
       std::fflush(nullptr);
       shutdown();
-      std::_Exit(124);
+      std::_Exit(in_batch_session() ? 0 : SCRIPT_USED_UP_EXIT_CODE);
     }
     service();
     return;
@@ -355,7 +363,8 @@ void Machine::shutdown() {
   shut_down_ = true;
   display_.reset();
   std::string error;
-  if (!config_.session_file.empty() && !save_dos_session(config_.session_file, drives_, error))
+  if (!config_.session_file.empty() &&
+      !save_program_session(config_.session_file, drives_, option_file_, error))
     std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
 
@@ -363,6 +372,11 @@ void Machine::exit_process(int code) {
   shutdown();
   std::fflush(nullptr);
   std::exit(code);
+}
+
+void Machine::exit_after_failure(int code) {
+  option_file_.clear();
+  exit_process(in_batch_session() ? 0 : code);
 }
 
 Machine& machine() {

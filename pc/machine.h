@@ -99,8 +99,18 @@ class Machine final : public HostInput {
   // Takes the record out of the session file, so that the next start does not find it.
   void clear_last_render();
 
+  // Under the batch runner: LMD_SESSION names its session file.
+  bool in_batch_session() const { return !config_.session_file.empty(); }
+  // The option file the program has written for the raytracer this round, by its host
+  // path: the session says so at the exit (dos_session.h), and only that file is rendered.
+  void note_option_file(std::string host_path) { option_file_ = std::move(host_path); }
+
   // Ends the process: session saved, display closed.
   [[noreturn]] void exit_process(int code);
+  // Ends the process after a failure of the program's own. Under the batch runner, whose
+  // start batch runs POV-Ray on every exit code but 0, with 0, so that the batch ends;
+  // else with `code`.
+  [[noreturn]] void exit_after_failure(int code);
   void shutdown();
 
   // DOS's own INT 1Bh handler saw Ctrl-Break: INT 23h follows at the next service point.
@@ -149,10 +159,12 @@ class Machine final : public HostInput {
   bool shut_down_ = false;
   bool scripts_used_up_ = false;
   std::optional<RenderRecord> last_render_;
+  std::string option_file_;
 };
 
 // The machine the program runs on. On first use without one it boots from the process
-// environment: warnings on standard error, exit code 2 for a bad script.
+// environment: warnings on standard error, exit code 2 for a bad script (0 under the batch
+// runner, as for every failure of the program's own).
 Machine& machine();
 bool machine_booted();
 

@@ -56,6 +56,35 @@ TEST(DosSessionFormatTest, RoundTrip) {
   EXPECT_EQ(parsed.scripts_played, 12u);
 }
 
+// The option file of this round: a host path, none, or no line at all.
+TEST(DosSessionFormatTest, TheOptionFileOfTheRoundRoundTrips) {
+  struct Case {
+    std::optional<std::string> option_file;
+    const char* line;  // in the file; null: none
+    std::optional<std::string> parsed;
+  };
+  const Case cases[] = {
+      {std::nullopt, nullptr, std::nullopt},
+      {"", "option-file=\n", ""},
+      {"/home/me/my scenes/LMD.CFG", "option-file=/home/me/my scenes/LMD.CFG\n",
+       "/home/me/my scenes/LMD.CFG"},
+      {"/a\nb/LMD.CFG", "option-file=\n", ""},  // a path no line holds counts as none
+  };
+  for (const Case& c : cases) {
+    pc::DosSession session;
+    session.option_file = c.option_file;
+    std::string text = pc::format_dos_session(session);
+    EXPECT_EQ(text.find("option-file=") != std::string::npos, c.line != nullptr) << text;
+    if (c.line) {
+      EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+    pc::DosSession parsed;
+    std::string error;
+    ASSERT_TRUE(pc::parse_dos_session(text, parsed, error)) << error;
+    EXPECT_EQ(parsed.option_file, c.parsed) << text;
+  }
+}
+
 // The adapter's record of how the last render ended lives beside the drives.
 TEST(DosSessionFormatTest, TheLastRenderRoundTripsAndAnyReasonIsOneLineThatFits) {
   pc::DosSession session;
@@ -135,6 +164,7 @@ TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
       "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-code=x\n",
       "LMD-SESSION 1\ncurrent=C\nrender-reason=no end\n",
       "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-scene=A\nrender-scene=B\n",
+      "LMD-SESSION 1\ncurrent=C\noption-file=/a\noption-file=\n",
   };
   for (const std::string& text : cases) {
     pc::DosSession session;
@@ -227,8 +257,9 @@ TEST_F(DosSessionTest, SavedAtShutdownAndLoadedAtStart) {
     lmd::setdisk(3);
     scope->shutdown();
   }
+  // A program that wrote no option file says so (the adapter then renders none).
   EXPECT_EQ(tree.read("session"),
-            "LMD-SESSION 1\ncurrent=D\nA=\\\nB=\\\nC=\\Scenes\\Chess\nD=\\POV\n");
+            "LMD-SESSION 1\ncurrent=D\noption-file=\nA=\\\nB=\\\nC=\\Scenes\\Chess\nD=\\POV\n");
   for (const auto& entry : std::filesystem::directory_iterator(tree.root()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
         << "left behind: " << entry.path();

@@ -166,6 +166,44 @@ TEST_F(PovrayAdapterProgramTest, TheOptionFileIsFoundInAnyCaseAndPassedAsSeparat
       << outcome;
 }
 
+// Under the batch runner the shell's note in the session decides: the option file it
+// wrote for this round is rendered once, any other (one left from before) never.
+TEST_F(PovrayAdapterProgramTest, UnderASessionOnlyTheOptionFileOfThisRoundIsRendered) {
+  const fs::path session = drive.root() / "session";
+  const std::string this_round = (drive.work() / "LMD.CFG").string();
+  struct Case {
+    const char* name;
+    std::string note;  // the session's option-file line, or nothing
+    bool rendered;
+  };
+  const Case cases[] = {
+      {"no shell has run in the session", "", true},
+      {"the shell wrote this file", "option-file=" + this_round + "\n", true},
+      {"the shell wrote none", "option-file=\n", false},
+      {"the shell wrote another", "option-file=" + (drive.root() / "LMD.CFG").string() + "\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(drive.work() / "ARGS");
+    std::ofstream(session, std::ios::binary) << "LMD-SESSION 1\ncurrent=C\n" << c.note;
+    lmd_test::ChildOutcome outcome = run_stub("+iS.POV -f -d", {"LMD_SESSION=" + session.string()});
+    EXPECT_TRUE(outcome.exited(c.rendered ? 0 : 1)) << c.name << ": " << outcome;
+    EXPECT_EQ(fs::exists(drive.work() / "ARGS"), c.rendered) << c.name;
+    if (!c.rendered) {
+      EXPECT_NE(outcome.error_output.find("not written by the shell for this render"),
+                std::string::npos)
+          << c.name << ": " << outcome;
+      EXPECT_EQ(std::count(outcome.error_output.begin(), outcome.error_output.end(), '\n'), 1)
+          << c.name << ": " << outcome;
+    }
+    std::string after = read_bytes(session);
+    if (!c.note.empty()) {
+      EXPECT_NE(after.find("option-file=\n"), std::string::npos)
+          << c.name << ": taken out: " << after;
+    }
+  }
+}
+
 TEST_F(PovrayAdapterProgramTest, PovRaysExitCodeIsTheAdapters) {
   struct Case {
     std::string variable;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -407,10 +408,11 @@ void stand_in_critical_error_handler() {}
 enum class Program { Shell, ToolkitAlone };
 
 // The death test's child: a program set up as `program` is, out of far heap at a save.
-void run_out_of_heap(Program program, const std::string& drive_root,
-                     const std::string& stdout_path) {
+void run_out_of_heap(Program program, const std::string& drive_root, const std::string& stdout_path,
+                     const std::string& session_file = "") {
   pc::MachineConfig config = pc::headless_test_config();
   config.drives.mappings = {{'C', drive_root}};
+  config.session_file = session_file;
   pc::MachineScope scope(config);
   expected.keyboard_vector = lmd::getvect(0x09);
   expected.stdout_path = stdout_path.c_str();
@@ -446,6 +448,16 @@ TEST(WidgetHeapFailureDeathTest, SaveScreenWithoutMemoryPutsTheMachineBackAndEnd
                 testing::ExitedWithCode(1), "")
         << (program == Program::Shell ? "the shell" : "the toolkit alone");
   }
+}
+
+// Under the batch runner exit code 1 would make the start batch render: the same end with 0.
+TEST(WidgetHeapFailureDeathTest, UnderTheBatchRunnerTheSameEndIsWithZero) {
+  lmd_test::TempDrive drive{"heap_failure"};
+  const std::string session = (drive.root() / "session").string();
+  std::ofstream(session) << "LMD-SESSION 1\ncurrent=C\n";
+  EXPECT_EXIT(run_out_of_heap(Program::Shell, drive.root().string(),
+                              (drive.root() / "stdout.txt").string(), session),
+              testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

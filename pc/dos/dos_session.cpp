@@ -56,6 +56,7 @@ struct Seen {
   bool render_code = false;
   bool render_scene = false;
   bool render_reason = false;
+  bool option_file = false;
   bool render_part() const { return render_code || render_scene || render_reason; }
 };
 
@@ -150,6 +151,15 @@ bool parse_line(std::string_view line, DosSession& session, RenderRecord& render
     has_current = true;
     return true;
   }
+  if (name == "option-file") {
+    if (seen.option_file) {
+      error = "option-file is given twice";
+      return false;
+    }
+    session.option_file = std::string(value);
+    seen.option_file = true;
+    return true;
+  }
   if (name == "scripts") {
     if (has_scripts || !parse_count(value, session.scripts_played)) {
       error = has_scripts ? "the script count is given twice"
@@ -226,6 +236,11 @@ std::string format_dos_session(const DosSession& session) {
     if (!render->reason.empty())
       text.append("render-reason=").append(render_text(render->reason)) += '\n';
   }
+  // A path with a line break cannot stand in its line: then no file counts as written.
+  if (const std::optional<std::string>& option_file = session.option_file)
+    text.append("option-file=")
+        .append(option_file->find_first_of("\r\n") == std::string::npos ? *option_file : "") +=
+        '\n';
   for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
     if (!session.directories[drive]) continue;
     text += static_cast<char>('A' + drive);
@@ -276,14 +291,30 @@ bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<st
   return apply_dos_session(session, drives, notes, error);
 }
 
-bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error) {
+namespace {
+
+DosSession session_kept_from(const std::string& file, const DosDrives& drives) {
   DosSession session = capture_dos_session(drives);
   DosSession before;
   std::string ignored;
   if (read_dos_session(file, before, ignored)) {
     session.scripts_played = before.scripts_played;
     session.last_render = std::move(before.last_render);
+    session.option_file = std::move(before.option_file);
   }
+  return session;
+}
+
+}  // namespace
+
+bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error) {
+  return write_dos_session(file, session_kept_from(file, drives), error);
+}
+
+bool save_program_session(const std::string& file, const DosDrives& drives,
+                          const std::string& option_file, std::string& error) {
+  DosSession session = session_kept_from(file, drives);
+  session.option_file = option_file;
   return write_dos_session(file, session, error);
 }
 

@@ -27,6 +27,15 @@
 //   render-scene=BAD.POV      the scene the option file named
 //   render-reason=File 'BAD.POV' line 1: Parse Error: Cannot open include file x.inc.
 //
+// The option file that the shell wrote for this round, at most once:
+//
+//   option-file=/home/me/.local/share/lumidesk/LMD.CFG
+//
+// The shell writes the line at every exit, the host path of the LMD.CFG it wrote or nothing
+// after the "=" when it wrote none; the adapter renders only that file and then empties the
+// line, so an option file of an earlier round is never rendered again. No line at all: no
+// shell has run in this session.
+//
 // A render-end line makes the record; the others belong to it. A scene or reason is any
 // text up to its line's end; a longer one than RENDER_TEXT_MAX is cut there. Empty lines
 // are passed over; anything else makes the whole file malformed, and a malformed file
@@ -63,6 +72,7 @@ struct DosSession {
   std::array<std::optional<std::string>, DRIVE_COUNT> directories;  // "\DIR\SUB"
   uint32_t scripts_played = 0;
   std::optional<RenderRecord> last_render;
+  std::optional<std::string> option_file;  // "": the last program wrote none
 };
 
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error);
@@ -83,9 +93,13 @@ bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<st
 // Writes a temporary file beside `file` and renames it over `file`, so that a crash
 // leaves the old session or the new one, never half of one.
 bool write_dos_session(const std::string& file, const DosSession& session, std::string& error);
-// Writes the state of `drives`, keeping the count of played scripts and the last render
-// that `file` holds.
+// Writes the state of `drives`, keeping the count of played scripts, the last render and
+// the option file that `file` holds.
 bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error);
+// The same at the exit of a DOS program, which says which option file it wrote for this
+// round ("" none).
+bool save_program_session(const std::string& file, const DosDrives& drives,
+                          const std::string& option_file, std::string& error);
 
 // What a DOS program finds at start: the drive and directory of `start_dir` (empty: the
 // working directory), unless `session_file` is named; then the session's, where it can be

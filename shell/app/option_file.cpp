@@ -41,7 +41,9 @@ int write_option_file() {
   char line[OPTION_LINE_SIZE];
   size_t length = compose_option_line(render_settings, line);
   errno = 0;
-  return write_whole_file(OPTION_FILE_NAME, std::string_view(line, length)) == 0 ? 0 : failure();
+  if (write_whole_file(OPTION_FILE_NAME, std::string_view(line, length)) != 0) return failure();
+  note_option_file(OPTION_FILE_NAME);
+  return 0;
 }
 
 }  // namespace lmd

@@ -92,5 +92,11 @@ void clear_last_render();
 
 // Ends the program with `status` as the DOS exit code.
 [[noreturn]] void exit(int status);
+// Ends the program after a failure of its own: with `status`, or with 0 under the batch
+// runner, whose start batch would take any other code for a render request.
+[[noreturn]] void exit_after_failure(int status);
+// Tells the batch runner's session that `path`, just written, is the option file for the
+// raytracer to run this round; without a batch runner nothing.
+void note_option_file(const char* path);
 
 }  // namespace lmd

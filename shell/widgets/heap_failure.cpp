@@ -23,7 +23,7 @@ void out_of_heap(const char* message) {
   remove_input();
   closegraph();
   std::fputs(message, stdout);
-  exit(HEAP_FAILURE_EXIT_CODE);
+  exit_after_failure(HEAP_FAILURE_EXIT_CODE);
 }
 
 }  // namespace lmd

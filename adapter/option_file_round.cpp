@@ -1,0 +1,29 @@
+#include "adapter/option_file_round.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "adapter/adapter_messages.h"
+#include "pc/dos/dos_session.h"
+
+namespace adapter {
+
+bool take_option_file_of_round(const std::string& path, std::string& refusal) {
+  const char* file = std::getenv(pc::SESSION_VARIABLE);
+  if (!file || !*file) return true;
+  pc::DosSession session;
+  std::string error;
+  if (!pc::read_dos_session(file, session, error) || !session.option_file) return true;
+  const std::string written = *session.option_file;
+  session.option_file = std::string();
+  if (!pc::write_dos_session(file, session, error))
+    say(std::string(pc::SESSION_VARIABLE) + ": " + error);
+  std::error_code ignored;
+  if (!written.empty() && std::filesystem::equivalent(path, written, ignored)) return true;
+  refusal = "the option file " + path +
+            " was not written by the shell for this render (it is left from an earlier one); "
+            "nothing is rendered";
+  return false;
+}
+
+}  // namespace adapter

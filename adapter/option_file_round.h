@@ -1,0 +1,16 @@
+#pragma once
+// Under the batch runner the shell says in the DOS session which option file it wrote for
+// this round (pc/dos/dos_session.h). The start batch runs POV-Ray on every exit code of
+// the shell but 0, also on one that was no render request; an LMD.CFG of an earlier round
+// is then still there, and rendering it again and again is what must not happen.
+#include <string>
+
+namespace adapter {
+
+// True when `path`, the option file about to be rendered, is the one the shell wrote for
+// this round, or when nothing says otherwise (no session, or no shell has run in it). The
+// session's note is taken out either way, so each file is rendered once. False with one
+// line in `refusal`.
+bool take_option_file_of_round(const std::string& path, std::string& refusal);
+
+}  // namespace adapter
