@@ -55,11 +55,20 @@ int run_batch(const std::vector<std::string>& arguments) {
   drives.start_in_host_directory(directory.empty() ? "/" : directory, notes);
   for (const std::string& note : notes) warn(note);
 
+  // Without a session the programs cannot find where DOS stands, nor which round they are
+  // in: the batch is not run at all.
   SessionFile session;
   std::string error;
-  if (session.path().empty())
-    warn("no DOS session file (" + session.error() + "); programs start where they are run");
-  else if (!pc::write_dos_session(session.path(), pc::capture_dos_session(drives), error))
+  if (session.path().empty()) {
+    warn(session.error() + "; the batch is not run");
+    return 1;
+  }
+  if (!session.note().empty()) {
+    warn(session.note());
+    // The programs make their temporary files by TMPDIR too: they get the place that serves.
+    ::setenv("TMPDIR", session.place().c_str(), 1);
+  }
+  if (!pc::write_dos_session(session.path(), pc::capture_dos_session(drives), error))
     warn(std::string(pc::SESSION_VARIABLE) + ": " + error);
 
   DosEnvironment environment = DosEnvironment::from_host(environ);

@@ -6,10 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+
+#include "pc/files/temporary_place.h"
 
 namespace runner {
 
@@ -50,15 +50,14 @@ bool copy_into(std::array<char, 4096>& buffer, const std::string& text) {
 }  // namespace
 
 SessionFile::SessionFile() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lmdbat-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!::mkdtemp(name.data())) {
-    error_ = pattern + ": " + std::strerror(errno);
+  pc::TemporaryDirectory made = pc::make_temporary_directory("lmdbat-", pc::process_environment());
+  note_ = made.note;
+  if (made.path.empty()) {
+    error_ = made.error;
     return;
   }
-  directory_ = name.data();
+  directory_ = made.path;
+  place_ = made.place;
   std::string file = directory_ + "/session";
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {

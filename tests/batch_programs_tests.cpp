@@ -61,6 +61,56 @@ TEST_F(BatchProgramsTest, ExitCodesOfTheRunnerItself) {
   }
 }
 
+// A TMPDIR that takes no directory: the session goes into the next place of the rule, said in
+// one line, and the programs get that place as their TMPDIR, so their temporary files work.
+TEST_F(BatchProgramsTest, AnUnusableTmpdirFallsBackToTheRuntimeDirectory) {
+  fs::create_directories(drive.root() / "RUNTIME");
+  stub("SEES", "echo \"$TMPDIR\" > SEEN; [ -f \"$LMD_SESSION\" ] && echo session >> SEEN\n");
+  std::ofstream(drive.root() / "START.BAT", std::ios::binary) << "@echo off\r\nSEES\r\n";
+  lmd_test::ChildOptions batch = options({"START.BAT"}, {"XDG_RUNTIME_DIR=" + host("RUNTIME")});
+  for (std::string& variable : batch.variables)
+    if (variable.rfind("TMPDIR=", 0) == 0) variable = "TMPDIR=/nonexistent/tmp";
+  lmd_test::ChildOutcome ran = lmd_test::ChildProcess(batch).wait(std::chrono::seconds(60));
+  EXPECT_TRUE(ran.exited(0)) << ran;
+  EXPECT_EQ(lines_in(ran.error_output), 1u) << ran;
+  EXPECT_NE(ran.error_output.find("TMPDIR=/nonexistent/tmp"), std::string::npos) << ran;
+  EXPECT_NE(ran.error_output.find(host("RUNTIME")), std::string::npos) << ran;
+  EXPECT_EQ(read_bytes(drive.root() / "SEEN"), host("RUNTIME") + "\nsession\n");
+  EXPECT_TRUE(fs::is_empty(drive.root() / "RUNTIME")) << "the session went with the batch";
+}
+
+// No place takes a directory (TMPDIR and XDG_RUNTIME_DIR not there, and the system's made
+// read-only in a mount namespace of the test's own): the batch ends before its first line,
+// with one line.
+TEST_F(BatchProgramsTest, WithoutAnyPrivatePlaceTheBatchIsNotRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace with a read-only /tmp";
+  const fs::path seen = drive.root().parent_path() / ("SEEN-" + drive.root().filename().string());
+  stub("SEES", "echo ran > " + seen.string() + "\n");
+  std::ofstream(drive.root() / "START.BAT", std::ios::binary) << "@echo off\r\nSEES\r\n";
+  lmd_test::ChildOptions bare = options({"START.BAT"}, {"XDG_RUNTIME_DIR=/nonexistent/run"});
+  for (std::string& variable : bare.variables)
+    if (variable.rfind("TMPDIR=", 0) == 0) variable = "TMPDIR=/nonexistent/tmp";
+  lmd_test::ChildOptions confined = bare;
+  confined.argv = {"unshare",
+                   "--mount",
+                   "--propagation",
+                   "private",
+                   "/bin/sh",
+                   "-c",
+                   "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && cd \"$(pwd -P)\" && "
+                   "exec \"$@\"",
+                   "sh"};
+  confined.argv.insert(confined.argv.end(), bare.argv.begin(), bare.argv.end());
+  lmd_test::ChildProcess child(confined);
+  lmd_test::ChildOutcome outcome = child.wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_EQ(lines_in(outcome.error_output), 1u) << outcome;
+  EXPECT_NE(outcome.error_output.find("the batch is not run"), std::string::npos) << outcome;
+  EXPECT_NE(outcome.error_output.find("/tmp (Read-only file system)"), std::string::npos)
+      << outcome;
+  EXPECT_FALSE(fs::exists(seen));
+}
+
 TEST_F(BatchProgramsTest, AWorkingDirectoryNoDosPathHoldsIsNamedEscaped) {
   fs::path odd = drive.root() / "\x1b]0;x\x07";
   fs::create_directory(odd);
