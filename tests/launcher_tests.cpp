@@ -2,9 +2,12 @@
 // its options; the homes it cannot work in, each refused with one line and exit code 1
 // with nothing made (tests/slow/launcher_first_run_tests.cpp has the first run).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -165,6 +168,78 @@ TEST_F(LauncherTest, AHomeItCannotWorkInIsOneLineAndExitCodeOneWithNothingMade) 
     fs::remove_all("/.local");
     ADD_FAILURE() << "a run made /.local";
   }
+}
+
+// A small tmpfs of the test's own, mounted on `at` for the test's life.
+class SmallTmpfs {
+ public:
+  SmallTmpfs(const fs::path& at, const char* size) : at_(at) {
+    mounted_ =
+        ::mount("lmd-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool resize(const char* size) {
+    return ::mount("lmd-test", at_.c_str(), "tmpfs", MS_REMOUNT,
+                   (std::string("size=") + size).c_str()) == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// A first run on a home with room for two of the samples: nothing of the folder is left,
+// not even the folders above it; given room, the next run makes it whole.
+TEST_F(LauncherTest, AFirstRunOnAFullDiskLeavesNoHalfMadeFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  SmallTmpfs disk(home(), "12k");  // three pages: CHESS.POV and GLASS.POV fit
+  ASSERT_TRUE(disk.mounted()) << std::strerror(errno);
+  std::ofstream(drive.root() / "esc.txt") << "key Esc\n";
+  const std::string esc = "LMD_INPUT=" + (drive.root() / "esc.txt").string();
+  lmd_test::ChildOutcome full = launch({}, home().c_str(), {}, {esc});
+  EXPECT_TRUE(full.exited(1)) << full;
+  EXPECT_EQ(line_count(full.error_output), 1) << full.error_output;
+  EXPECT_NE(full.error_output.find("No space left on device"), std::string::npos) << full;
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(fs::is_empty(home()))
+      << "left: " << fs::begin(fs::directory_iterator(home()))->path();
+
+  ASSERT_TRUE(disk.resize("1m"));
+  lmd_test::ChildOutcome roomy = launch({}, home().c_str(), {}, {esc});
+  ASSERT_TRUE(roomy.exited(0)) << roomy << output;
+  const fs::path samples = prefix() / "share" / "lumidesk" / "SCENES";
+  for (const auto& sample : fs::directory_iterator(samples))
+    EXPECT_EQ(read_bytes(user_dir() / sample.path().filename()), read_bytes(sample.path()))
+        << sample.path().filename();
+  EXPECT_TRUE(fs::exists(user_dir() / "start.bat"));
+  for (const auto& entry : fs::directory_iterator(user_dir().parent_path()))
+    EXPECT_EQ(entry.path().filename(), "lumidesk") << "left beside it: " << entry.path();
+}
+
+// A folder that an earlier version left half-made (no start.bat, a 0-byte and a cut copy of
+// a sample), with the user's own files: the cut copies are made whole, the user's stay.
+TEST_F(LauncherTest, AHalfMadeFolderIsMadeWholeAndKeepsTheUsersFiles) {
+  const fs::path samples = prefix() / "share" / "lumidesk" / "SCENES";
+  const std::string chess = read_bytes(samples / "CHESS.POV");
+  fs::create_directories(user_dir());
+  std::ofstream(user_dir() / "RINGS.POV");
+  std::ofstream(user_dir() / "GLASS.POV") << read_bytes(samples / "GLASS.POV").substr(0, 100);
+  std::ofstream(user_dir() / "CHESS.POV") << "// my own chess\n" << chess;
+  std::ofstream(user_dir() / "MINE.POV") << "// mine\n";
+  std::ofstream(drive.root() / "esc.txt") << "key Esc\n";
+  lmd_test::ChildOutcome run =
+      launch({}, home().c_str(), {}, {"LMD_INPUT=" + (drive.root() / "esc.txt").string()});
+  ASSERT_TRUE(run.exited(0)) << run << output;
+  EXPECT_EQ(read_bytes(user_dir() / "RINGS.POV"), read_bytes(samples / "RINGS.POV"));
+  EXPECT_EQ(read_bytes(user_dir() / "GLASS.POV"), read_bytes(samples / "GLASS.POV"));
+  EXPECT_EQ(read_bytes(user_dir() / "CHESS.POV"), "// my own chess\n" + chess);
+  EXPECT_EQ(read_bytes(user_dir() / "MINE.POV"), "// mine\n");
+  EXPECT_TRUE(fs::exists(user_dir() / "start.bat"));
+  for (const auto& entry : fs::directory_iterator(user_dir().parent_path()))
+    EXPECT_EQ(entry.path().filename(), "lumidesk") << "left beside it: " << entry.path();
 }
 
 }  // namespace
