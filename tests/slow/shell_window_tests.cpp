@@ -64,6 +64,8 @@ TEST_F(ShellWindowTest, RealClicksChooseASceneAndAResolutionAndF10Renders) {
   xdotool({"key", "F10"});
   lmd_test::ChildOutcome run = lmd->wait();
   EXPECT_TRUE(run.exited(1)) << run;
+  EXPECT_EQ(run.error_output.find("client.conf"), std::string::npos)
+      << "a shell that finds no sound server says nothing of it: " << run;
   EXPECT_EQ(lmd_test::read_bytes(shell.work() / "LMD.CFG"),
             " +iCHESS.POV +oCHESS.TGA +w640 +h480 -a +q2 -f -v +d +b30 +c +p +x");
 }
