@@ -170,6 +170,23 @@ TEST_F(LauncherTest, AHomeItCannotWorkInIsOneLineAndExitCodeOneWithNothingMade) 
   }
 }
 
+// LMD_DRIVES separates its drives by ';': a home holding one is refused before anything is
+// made, unless the user maps the drives.
+TEST_F(LauncherTest, AHomeHoldingASemicolonIsRefusedInOneLine) {
+  const fs::path odd_home = drive.root() / "my;home";
+  fs::create_directories(odd_home);
+  const std::set<std::string> before = tree_of(drive.root());
+  lmd_test::ChildOutcome outcome = launch({}, odd_home.c_str());
+  EXPECT_TRUE(outcome.exited(1)) << outcome;
+  EXPECT_EQ(line_count(outcome.error_output), 1) << outcome.error_output;
+  EXPECT_EQ(
+      outcome.error_output.rfind("lumidesk: the folder " + odd_home.string() + " holds a ';'", 0),
+      0u)
+      << outcome.error_output;
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(tree_of(drive.root()), before);
+}
+
 // A small tmpfs of the test's own, mounted on `at` for the test's life.
 class SmallTmpfs {
  public:
