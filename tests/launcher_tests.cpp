@@ -187,6 +187,15 @@ TEST_F(LauncherTest, AHomeHoldingASemicolonIsRefusedInOneLine) {
   EXPECT_EQ(tree_of(drive.root()), before);
 }
 
+// The shell runs in the user folder, not where lumidesk was started: an input script named
+// relative to the start is still found (Esc ends the run, and nothing says it is missing).
+TEST_F(LauncherTest, ARelativeInputScriptIsFoundFromWhereLumideskStarted) {
+  std::ofstream(start_dir() / "esc.txt") << "key Esc\n";
+  lmd_test::ChildOutcome outcome = launch({}, home().c_str(), {}, {"LMD_INPUT=esc.txt"});
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(outcome.error_output, "") << outcome;
+}
+
 // A small tmpfs of the test's own, mounted on `at` for the test's life.
 class SmallTmpfs {
  public:
