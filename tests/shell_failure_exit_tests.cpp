@@ -16,6 +16,7 @@
 #include "tests/support/chain_tree.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/start_bat.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ class ShellFailureLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lmd_test::lay_out_chain(drive.root());
-    std::ofstream(drive.root() / "start.bat", std::ios::binary)
-        << "@echo off\r\n:LUMIDESK\r\nC:\r\ncd \\\r\ncd LUMIDESK\r\nlmd.exe\r\n"
-           "if errorlevel 0 if not errorlevel 1 goto EXIT\r\nC:\\POVRAY\\povray lmd.cfg\r\n"
-           "goto LUMIDESK\r\n:EXIT";
+    std::ofstream(drive.root() / "start.bat", std::ios::binary) << lmd_test::START_BAT;
     std::ofstream(drive.root() / "LUMIDESK" / "LMD.CFG") << " +iSCENES\\CHESS.POV -f -d";
     std::ofstream(stub()) << "#!/bin/sh\necho ran >> " << (drive.root() / "RUNS").string() << "\n";
     fs::permissions(stub(), fs::perms::owner_all);

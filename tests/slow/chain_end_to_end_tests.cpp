@@ -11,6 +11,7 @@
 
 #include "tests/support/chain_tree.h"
 #include "tests/support/child_process.h"
+#include "tests/support/start_bat.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -101,10 +102,7 @@ TEST_F(ChainEndToEndTest, APickedSceneIsRenderedAfterBrowsingToANamesake) {
   fs::path other = drive.root() / "LUMIDESK" / "OTHER";
   fs::create_directories(other);
   std::ofstream(other / "chess.pov") << "this is no scene\n";
-  std::ofstream(drive.root() / "start.bat", std::ios::binary)
-      << "@echo off\r\n:LUMIDESK\r\nC:\r\ncd \\\r\ncd LUMIDESK\r\nlmd.exe\r\n"
-         "if errorlevel 0 if not errorlevel 1 goto EXIT\r\nC:\\POVRAY\\povray lmd.cfg\r\n"
-         "goto LUMIDESK\r\n:EXIT";
+  std::ofstream(drive.root() / "start.bat", std::ios::binary) << lmd_test::START_BAT;
   // LUMIDESK lists \., \.., \OTHER, \SCENES: into SCENES (row 4), CHESS.POV (row 1), back
   // up (row 3: \..), into OTHER (row 3), Display "Text", TARGA, F10; then Esc (after a Space
   // that would close the notice of a failed render).

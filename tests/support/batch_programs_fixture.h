@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/start_bat.h"
 #include "tests/support/temp_drive.h"
 
 namespace lmd_test {
@@ -18,12 +19,6 @@ namespace lmd_test {
 namespace fs = std::filesystem;
 
 constexpr const char* DEFAULT_LINE = " +i*.POV +o*.TGA +w160 +h100 -a +q2 -f -v +d +b30 +c +p +x";
-
-// start.bat for the answers C:, LUMIDESK, C:, POVRAY, byte for byte as setup writes it.
-constexpr const char* START_BAT =
-    "@echo off\r\n:LUMIDESK\r\nC:\r\ncd \\\r\ncd LUMIDESK\r\nlmd.exe\r\n"
-    "if errorlevel 0 if not errorlevel 1 goto EXIT\r\nC:\\POVRAY\\povray lmd.cfg\r\n"
-    "goto LUMIDESK\r\n:EXIT";
 
 inline size_t lines_in(const std::string& text) {
   return std::count(text.begin(), text.end(), '\n');
