@@ -1,9 +1,8 @@
 #include "adapter/overwrite_guard.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
+#include "adapter/host_povray.h"
 #include "adapter/option_file.h"
 #include "adapter/spread/scene_files.h"
 
@@ -24,12 +23,6 @@ bool same_in_any_case(const std::string& a, const std::string& b) {
 
 fs::path directory_of(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
-
-bool one_file(const fs::path& a, const fs::path& b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // One name for DOS: the same directory, the last part in any case.
@@ -64,7 +57,7 @@ std::vector<ReadFile> files_the_render_reads(const std::string& scene) {
 std::string overwrite_refusal(const std::string& output, const std::vector<ReadFile>& read) {
   if (output.empty()) return {};
   for (const ReadFile& file : read) {
-    if (!one_file(output, file.path) && !one_dos_name(output, file.path)) continue;
+    if (!same_host_file(output, file.path) && !one_dos_name(output, file.path)) continue;
     const std::string what =
         file.role.empty() ? file.path + ", which the scene reads" : file.role + " " + file.path;
     return "the output would overwrite " + what + ": type another output name in LUMIDESK";
