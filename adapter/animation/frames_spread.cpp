@@ -113,49 +113,22 @@ std::vector<std::string> job_arguments(const FramesSpreadRequest& request) {
   return words;
 }
 
-// The progress line: frames written, host by host.
-class FramesProgress : public StatusTick {
- public:
-  FramesProgress(StatusFilter& filter, size_t frames, const HostTable& hosts)
-      : filter_(filter), frames_(frames), hosts_(hosts), done_(hosts.size()) {}
-  void count(size_t host) {
-    if (host < done_.size()) ++done_[host];
-  }
-  std::string tick(int64_t) override {
-    size_t all = 0;
-    for (size_t n : done_) all += n;
-    return filter_.show("frames " + std::to_string(all) + " of " + std::to_string(frames_) +
-                        " written: " + summary());
-  }
-  std::string summary() const {
-    std::string text;
-    for (size_t i = 0; i < done_.size(); ++i) {
-      if (!text.empty()) text += ", ";
-      text += hosts_.label(i) + " " + std::to_string(done_[i]);
-    }
-    return text;
-  }
-
- private:
-  StatusFilter& filter_;
-  size_t frames_;
-  const HostTable& hosts_;
-  std::vector<size_t> done_;
-};
-
-class FrameRounds {
+// The frames of a spread render in rounds: each round gives the frames still missing to the
+// hosts that have not failed, one run a job slot; while it runs, every frame that has come
+// back whole is written at once, and the progress line counts them.
+class FrameRounds : public StatusTick {
  public:
   FrameRounds(const Staging& staging, const FramesSpreadRequest& request,
               const std::vector<SpreadFrame>& frames, std::vector<bool>& written, HostTable& hosts,
-              FramesProgress& progress, StatusFilter& filter)
+              StatusFilter& filter)
       : staging_(staging),
         request_(request),
         frames_(frames),
         written_(written),
         hosts_(hosts),
-        progress_(progress),
         filter_(filter),
-        arguments_(job_arguments(request)) {}
+        arguments_(job_arguments(request)),
+        by_host_(hosts.size()) {}
 
   // False when a signal or Ctrl-C stopped it, or nothing could be prepared.
   bool run() {
@@ -167,25 +140,41 @@ class FrameRounds {
       size_t slots = 0;
       for (size_t i = 0; i < hosts_.size(); ++i)
         if (!hosts_.failed(i)) slots += static_cast<size_t>(std::max(1, hosts_.at(i).slots));
-      const std::vector<FrameRun> runs = runs_for(pending, slots);
-      const std::string round_dir = "frames" + std::to_string(round);
+      runs_ = runs_for(pending, slots);
+      taken_.assign(runs_.size(), Taken{});
+      round_dir_ = "frames" + std::to_string(round);
       std::error_code error;
-      fs::create_directories(staging_.here / round_dir, error);
-      if (error || !write_table(staging_.here / (round_dir + ".jobs"), runs)) {
+      fs::create_directories(staging_.here / round_dir_, error);
+      if (error || !write_table(staging_.here / (round_dir_ + ".jobs"))) {
         say("cannot prepare the frames in " + staging_.here.string());
         return false;
       }
       run_with_status(
-          parallel_command(staging_, strip_round_arguments(staging_, hosts_, round_dir)), filter_,
-          &progress_);
+          parallel_command(staging_, strip_round_arguments(staging_, hosts_, round_dir_)), filter_,
+          this);
       interrupt_ = interrupted();
       signal_ = stopping_signal();
       // Frames that came back whole are written even after Ctrl-C.
-      const bool changed = take_round(round_dir, runs);
-      if (interrupt_ || signal_ != 0) return false;
+      const bool changed = end_round();
+      if (interrupt_ || signal_ != 0 || !write_error_.empty()) return false;
       if (!changed) break;
     }
     return true;
+  }
+
+  std::string tick(int64_t) override {
+    for (size_t seq = 1; seq <= runs_.size(); ++seq) take_output(seq, false);
+    const size_t all = static_cast<size_t>(std::count(written_.begin(), written_.end(), true));
+    return filter_.show("frames " + std::to_string(all) + " of " + std::to_string(frames_.size()) +
+                        " written");
+  }
+
+  // The hosts with how many frames each rendered.
+  std::string summary() const {
+    std::string text;
+    for (size_t i = 0; i < by_host_.size(); ++i)
+      text += (i ? ", " : "") + hosts_.label(i) + " " + std::to_string(by_host_[i]);
+    return text;
   }
 
   bool interrupt() const { return interrupt_; }
@@ -193,9 +182,14 @@ class FrameRounds {
   const std::string& write_error() const { return write_error_; }
 
  private:
-  bool write_table(const fs::path& path, const std::vector<FrameRun>& runs) {
+  struct Taken {
+    size_t frames = 0;  // of the job's run, written
+    size_t bytes = 0;   // of its output, read as those frames
+  };
+
+  bool write_table(const fs::path& path) {
     std::ofstream table(path, std::ios::binary);
-    for (const FrameRun& run : runs) {
+    for (const FrameRun& run : runs_) {
       for (const std::string& word : arguments_) table << word << '\t';
       table << "+sf" << frames_[run.first].number << "\t+ef"
             << frames_[run.first + run.count - 1].number << '\n';
@@ -203,41 +197,54 @@ class FrameRounds {
     return static_cast<bool>(table.flush());
   }
 
-  // Writes the whole frames each job sent; false when the round changed nothing.
-  bool take_round(const std::string& round_dir, const std::vector<FrameRun>& runs) {
-    const std::vector<JobRecord> records =
-        parse_job_log(read_all(staging_.here / (round_dir + ".log")));
-    bool changed = false;
-    for (size_t seq = 1; seq <= runs.size(); ++seq) {
-      const FrameRun& run = runs[seq - 1];
-      const fs::path output = staging_.here / round_dir / std::to_string(seq);
-      const std::string bytes = read_all(output);
-      const JobRecord* last = record_of(records, static_cast<int>(seq));
-      const size_t host = last ? hosts_.index_of(last->host) : hosts_.size();
-      std::string_view rest = bytes;
-      size_t got = 0;
-      for (; got < run.count; ++got) {
-        const size_t length =
-            whole_frame_length(rest, request_.format, request_.width, request_.height);
-        if (length == 0) break;
-        const SpreadFrame& frame = frames_[run.first + got];
-        const int failure = pc::replace_host_file(
-            frame.name, rest.substr(0, length),
-            {pc::HostFileSync::Synced, pc::ReadOnlyFile::Kept, pc::SameBytes::Written});
-        if (failure != 0) {
-          write_error_ = "cannot write the frame " + frame.name + ": " + std::strerror(failure);
-          return false;
-        }
-        written_[run.first + got] = true;
-        progress_.count(host);
-        changed = true;
-        rest.remove_prefix(length);
+  // Writes the frames of job `seq` that have come back whole since the last look. A frame is
+  // taken once the next one follows it, which POV-Ray starts to send only when that one is
+  // rendered too, or once the job ended well: never a frame that a stopped POV-Ray may have
+  // sent of what it had.
+  void take_output(size_t seq, bool ended_well) {
+    const FrameRun& run = runs_[seq - 1];
+    Taken& taken = taken_[seq - 1];
+    if (taken.frames == run.count || !write_error_.empty()) return;
+    const std::string bytes = read_all(staging_.here / round_dir_ / std::to_string(seq));
+    if (bytes.size() <= taken.bytes) return;
+    std::string_view rest = std::string_view(bytes).substr(taken.bytes);
+    while (taken.frames < run.count) {
+      const size_t length =
+          whole_frame_length(rest, request_.format, request_.width, request_.height);
+      if (length == 0 || (length == rest.size() && !ended_well)) return;
+      const SpreadFrame& frame = frames_[run.first + taken.frames];
+      const int failure = pc::replace_host_file(
+          frame.name, rest.substr(0, length),
+          {pc::HostFileSync::Synced, pc::ReadOnlyFile::Kept, pc::SameBytes::Written});
+      if (failure != 0) {
+        write_error_ = "cannot write the frame " + frame.name + ": " + std::strerror(failure);
+        return;
       }
-      if (!last || got == run.count || host >= hosts_.size()) continue;
+      written_[run.first + taken.frames] = true;
+      ++taken.frames;
+      taken.bytes += length;
+      rest.remove_prefix(length);
+    }
+  }
+
+  // The last frames taken, each job's host told; a host whose job did not give all its
+  // frames fails. False when the round changed nothing.
+  bool end_round() {
+    const std::vector<JobRecord> records =
+        parse_job_log(read_all(staging_.here / (round_dir_ + ".log")));
+    bool changed = false;
+    for (size_t seq = 1; seq <= runs_.size(); ++seq) {
+      const JobRecord* last = record_of(records, static_cast<int>(seq));
+      take_output(seq, last && last->succeeded());
+      const Taken& taken = taken_[seq - 1];
+      const size_t host = last ? hosts_.index_of(last->host) : hosts_.size();
+      if (taken.frames > 0) changed = true;
+      if (host < hosts_.size()) by_host_[host] += taken.frames;
+      if (!last || taken.frames == runs_[seq - 1].count || host >= hosts_.size()) continue;
       if (!hosts_.failed(host)) changed = true;
-      const std::string errors = read_all(output.string() + ".err");
+      const fs::path output = staging_.here / round_dir_ / std::to_string(seq);
       if (last->exit_value == SSH_FAILED && hosts_.remote(host))
-        hosts_.lose(host, what_ssh_said(errors));
+        hosts_.lose(host, what_ssh_said(read_all(output.string() + ".err")));
       else
         hosts_.fail(host);
     }
@@ -249,9 +256,12 @@ class FrameRounds {
   const std::vector<SpreadFrame>& frames_;
   std::vector<bool>& written_;
   HostTable& hosts_;
-  FramesProgress& progress_;
   StatusFilter& filter_;
   std::vector<std::string> arguments_;
+  std::vector<size_t> by_host_;
+  std::string round_dir_;
+  std::vector<FrameRun> runs_;
+  std::vector<Taken> taken_;
   bool interrupt_ = false;
   int signal_ = 0;
   std::string write_error_;
@@ -333,8 +343,7 @@ bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadF
     say("cannot link the scene's files into " + staging.jobs_here().string());
     return true;
   }
-  FramesProgress progress(filter, frames.size(), hosts);
-  FrameRounds rounds(staging, request, frames, written, hosts, progress, filter);
+  FrameRounds rounds(staging, request, frames, written, hosts, filter);
   std::string unsent;
   const bool sent = send_scene_files(staging, hosts, transport, staged, unsent);
   const bool interrupt = sent ? false : interrupted();
@@ -356,7 +365,7 @@ bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadF
     return true;
   }
   const size_t done = static_cast<size_t>(std::count(written.begin(), written.end(), true));
-  say("frames rendered on the hosts: " + progress.summary());
+  say("frames rendered on the hosts: " + rounds.summary());
   if (!ran || done < frames.size()) {
     say(std::to_string(frames.size() - done) + " frames no host rendered" +
         (unsent.empty() ? "" : " (" + unsent + ")") + ": rendering them here");

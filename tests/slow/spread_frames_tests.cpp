@@ -2,12 +2,14 @@
 // sshd): every frame whole and equal to bare POV-Ray's, also when one host's processes are
 // all killed while its frames come back; a few frames render here.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/animation/frame_file.h"
@@ -106,6 +108,58 @@ TEST_F(SpreadFramesTest, AHostKilledWhileItsFramesComeBackLosesNoFrame) {
       << outcome;
   EXPECT_EQ(outcome.error_output.find("rendering them here"), std::string::npos) << outcome;
   expect_bare_povrays_frames(12);
+  expect_nothing_left();
+}
+
+// Ctrl-C while the hosts render: the frames that came back are whole and stay; the next
+// render renders only the others.
+TEST_F(SpreadFramesTest, AfterCtrlCTheNextRenderRendersOnlyTheMissingFrames) {
+  make_hosts({{}, {}, {}});
+  if (IsSkipped()) return;
+  write_moving_scene(12);
+  // Slow frames: the run of a host sends its first frames long before its last.
+  std::ofstream(work / "PARTS.INC", std::ios::app)
+      << "#declare I = 0;\n#while (I < 300)\n sphere { <mod(I, 20) / 10 - 1, 0.1, I / 100>, "
+         "0.1 pigment { rgb 0.5 } finish { reflection 0.7 } }\n #declare I = I + 1;\n#end\n";
+  variables.push_back("LMD_FILM=off");
+  std::ofstream(work / "LMD.CFG") << line;
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmpdir, "HOME=" + home().string(),
+                       "LMD_SPREAD=always", "LMD_RENDER_HOSTS=" + host_list()};
+  options.variables.insert(options.variables.end(), variables.begin(), variables.end());
+  options.directory = work;
+  options.errors = drive.root() / "stopped.txt";
+  std::vector<std::string> left;
+  {
+    lmd_test::ChildProcess adapter(options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(work / "BALL01.TGA") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(work / "BALL01.TGA"));
+    kill(adapter.pid(), SIGINT);
+    lmd_test::ChildOutcome stopped = adapter.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(stopped.exited(2)) << stopped;
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("BALL", 0) != 0 || entry.path().extension() != ".TGA") continue;
+    EXPECT_TRUE(adapter::whole_frame_file(entry.path().string(), adapter::FrameFormat::tga, 64, 48))
+        << name;
+    left.push_back(name);
+  }
+  ASSERT_LT(left.size(), 12u) << "the render ended before Ctrl-C";
+  lmd_test::ChildOutcome going_on = render(line, host_list());
+  ASSERT_TRUE(going_on.exited(0)) << going_on;
+  EXPECT_NE(going_on.error_output.find(std::to_string(left.size()) +
+                                       " of 12 frames of BALL.TGA are there already"),
+            std::string::npos)
+      << going_on;
+  expect_bare_povrays_frames(12);
+  for (size_t i = 0; i < hosts_->size(); ++i) {
+    std::error_code error;
+    EXPECT_TRUE(fs::is_empty(hosts_->home(i), error)) << "host " << i + 1;
+  }
   expect_nothing_left();
 }
 
