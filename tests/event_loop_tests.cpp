@@ -31,8 +31,10 @@ constexpr Point RES_640x480 = {37, 330};
 constexpr Point RES_1024 = {37, 362};
 constexpr Point AA_HIGH = {327, 248};
 constexpr Point QUALITY_ALL = {157, 295};
+constexpr Point OUT_NONE = {327, 317};
 constexpr Point OUT_TARGA = {327, 332};
 constexpr Point OUT_DUMP = {327, 348};
+constexpr Point OUT_RAW = {327, 363};
 constexpr Point DISPLAY_TEXT = {157, 347};
 constexpr Point SCENE_BUTTON = {290, 78};
 constexpr Point OUTPUT_BUTTON = {290, 106};
@@ -50,6 +52,17 @@ class EventLoopTest : public lmd_test::ShellTest {
   }
   void click_at(Point p) { click(p.x, p.y); }
   std::string path_shown() const { return lmd::path_buffer; }
+};
+
+// Input delivered as LMD_INPUT would, when the shell waits for it.
+class ScriptedEventLoopTest : public EventLoopTest {
+ protected:
+  pc::MachineConfig config() const override {
+    pc::MachineConfig config = EventLoopTest::config();
+    config.script = pc::parse_input_script(script()).steps;
+    return config;
+  }
+  virtual std::string script() const = 0;
 };
 
 TEST_F(EventLoopTest, OptionGroupsStoreWhatTheyReport) {
@@ -237,6 +250,92 @@ TEST_F(LongNameTest, ALongNameStaysInsideTheNameFields) {
   const std::string mark(1, lmd::NAME_MARK);
   EXPECT_EQ(lmd_test::read_line(pixel, 307, 74, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.pov");
   EXPECT_EQ(lmd_test::read_line(pixel, 307, 102, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.TGA");
+
+  // The output name made from it holds the host name still: shortened in each format.
+  click_at(OUT_DUMP);
+  ASSERT_STREQ(lmd::render_settings.output_name, "a_scene_whose_name_runs_to_forty_chs.DMP");
+  EXPECT_EQ(lmd_test::read_line(pixel, 307, 102, 18, lmd::BLACK), "a_scene_" + mark + "y_chs.DMP");
+  for (int y = 96; y <= 116; ++y)
+    for (int x = 456; x < 640; ++x)
+      ASSERT_EQ(at(x, y), before[static_cast<size_t>(y) * 640 + x])
+          << "drawn beside the output field at " << x << "," << y;
+}
+
+// The field's right edge is x 455; the cells from x 307 hold 18 characters inside it.
+constexpr int NAME_LEFT = 307;
+constexpr int OUTPUT_TOP = 102;
+constexpr int CELLS_INSIDE = 18;
+
+// The longest output name a user can type, delivered while the entry waits: more keys than
+// the keyboard buffer holds at once.
+class TypedOutputNameTest : public ScriptedEventLoopTest {
+ protected:
+  std::string script() const override { return "type ABCDEFGHIJKLMNOPQR\nkey Enter\n"; }
+};
+
+// A typed name and the names made from it run on past the field's edge, as every text of
+// a field does: the whole name is drawn, over the panel beside the field.
+TEST_F(TypedOutputNameTest, RunsOnPastTheFieldWithEachExtension) {
+  click_at(OUTPUT_BUTTON);
+  ASSERT_STREQ(lmd::render_settings.output_name, "ABCDEFGHIJKLMNOPQR");
+  const lmd_test::Region beside{456, OUTPUT_TOP, 639, OUTPUT_TOP + 7};
+  const std::vector<uint8_t> before = pixels_of(vga(), beside);
+  struct Case {
+    Point format;
+    std::string name;
+  };
+  const Case cases[] = {{OUT_NONE, "ABCDEFGHIJKLMNOPQR.TGA"},
+                        {OUT_TARGA, "ABCDEFGHIJKLMNOPQR.TGA"},
+                        {OUT_DUMP, "ABCDEFGHIJKLMNOPQR.DMP"},
+                        {OUT_RAW, "ABCDEFGHIJKLMNOPQR.RAW"}};
+  auto pixel = [&](int x, int y) { return at(x, y); };
+  for (const Case& c : cases) {
+    click_at(c.format);
+    EXPECT_EQ(lmd::render_settings.output_name, c.name);
+    EXPECT_EQ(lmd_test::read_line(pixel, NAME_LEFT, OUTPUT_TOP, CELLS_INSIDE, lmd::BLACK),
+              c.name.substr(0, CELLS_INSIDE));
+    EXPECT_TRUE(lmd_test::draws_text(pixel, NAME_LEFT + 8 * CELLS_INSIDE, OUTPUT_TOP,
+                                     c.name.substr(CELLS_INSIDE), lmd::BLACK))
+        << c.name << ": its end is not drawn past the field";
+    EXPECT_NE(pixels_of(vga(), beside), before) << c.name << ": nothing drawn past x 455";
+  }
+}
+
+// The path display's cells start at x 284, 21 of them inside its right edge (x 455).
+constexpr int PATH_LEFT = 284;
+constexpr int PATH_TOP = 48;
+constexpr int PATH_CELLS = 21;
+
+class DeepPathTest : public EventLoopTest {
+ protected:
+  std::vector<std::string> tree() const override {
+    return {"WORK/SCENES/OLD/ABCDEFGH/IJKLMNOP/", "WORK/projects/a_directory_with_a_long_name/"};
+  }
+};
+
+TEST_F(DeepPathTest, APathOfDosNamesRunsOnPastThePathDisplay) {
+  lmd::change_directory("\\WORK\\SCENES\\OLD\\ABCDEFGH\\IJKLMNOP");
+  const std::string path = path_shown();
+  ASSERT_EQ(path, "C:\\WORK\\SCENES\\OLD\\ABCDEFGH\\IJKLMNOP");
+  auto pixel = [&](int x, int y) { return at(x, y); };
+  EXPECT_EQ(lmd_test::read_line(pixel, PATH_LEFT, PATH_TOP, PATH_CELLS, lmd::BLACK),
+            path.substr(0, PATH_CELLS));
+  EXPECT_TRUE(lmd_test::draws_text(pixel, PATH_LEFT + 8 * PATH_CELLS, PATH_TOP,
+                                   path.substr(PATH_CELLS), lmd::BLACK))
+      << "the path's end is not drawn past the display";
+}
+
+// A host directory's name longer than DOS's: the path shows its end, where the user is,
+// behind the mark, inside the display.
+TEST_F(DeepPathTest, APathWithALongHostNameShowsItsEndBehindTheMark) {
+  const lmd_test::Region beside{456, 45, 639, 60};
+  const std::vector<uint8_t> before = pixels_of(vga(), beside);
+  lmd::change_directory("\\WORK\\projects\\a_directory_with_a_long_name");
+  ASSERT_EQ(path_shown(), "C:\\WORK\\projects\\a_directory_with_a_long_name");
+  auto pixel = [&](int x, int y) { return at(x, y); };
+  EXPECT_EQ(lmd_test::read_line(pixel, PATH_LEFT, PATH_TOP, PATH_CELLS, lmd::BLACK),
+            std::string(1, lmd::NAME_MARK) + "ory_with_a_long_name");
+  EXPECT_EQ(pixels_of(vga(), beside), before) << "drawn beside the path display";
 }
 
 TEST_F(EventLoopTest, TheOutputGroupReDerivesTheExtensionOfATypedName) {
@@ -292,14 +391,10 @@ void note_tones_then_key() {
   entry_keyboard();
 }
 
-class SmallButtonTest : public EventLoopTest {
+class SmallButtonTest : public ScriptedEventLoopTest {
  protected:
   // One Enter for each line entry, delivered when the entry waits for it.
-  pc::MachineConfig config() const override {
-    pc::MachineConfig config = EventLoopTest::config();
-    config.script = pc::parse_input_script("key Enter\nkey Enter\nkey Enter\nkey Enter\n").steps;
-    return config;
-  }
+  std::string script() const override { return "key Enter\nkey Enter\nkey Enter\nkey Enter\n"; }
 };
 
 TEST_F(SmallButtonTest, EachFlashesBeforeItsAction) {

@@ -78,4 +78,49 @@ TEST(NameShorteningTest, TheNamesOfAListLookDifferent) {
             (std::vector<std::string>{lmd::shorten_name(a, 17), lmd::shorten_name(b, 17)}));
 }
 
+// Only what the host gives is longer than DOS's names: the fields shorten nothing else.
+TEST(NameShorteningTest, NamesAndPathsLongerThanDosOnes) {
+  struct Case {
+    const char* name;
+    bool longer;
+  };
+  const Case names[] = {
+      {"CHESS.POV", false}, {"ABCDEFGH.POV", false}, {"ABCDEFGH", false},     {"A.B", false},
+      {"", false},          {"ABCDEFGHI", true},     {"ABCDEFGHI.POV", true}, {"CHESS.POVR", true},
+      {"A.B.C", true},      {"chess.pov", false},    {"a scene.pov", false},
+  };
+  for (const Case& c : names) EXPECT_EQ(lmd::longer_than_dos_name(c.name), c.longer) << c.name;
+  const Case paths[] = {
+      {"C:\\", false},
+      {"C:\\SCENES\\OLD\\ABCDEFGH\\IJKLMNOP", false},
+      {"C:\\SCENES\\OLD.DIR", false},
+      {"C:\\SCENES\\ABCDEFGHI", true},
+      {"C:\\LONG_DIRECTORY\\OLD", true},
+      {"D:\\A.B.C", true},
+  };
+  for (const Case& c : paths) EXPECT_EQ(lmd::holds_long_name(c.name), c.longer) << c.name;
+}
+
+TEST(NameShorteningTest, ALongPathShowsItsEndBehindTheMark) {
+  struct Case {
+    const char* path;
+    int room;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C:\\WORK", 21, "C:\\WORK"},
+      {"C:\\a_long_directory\\x", 21, "C:\\a_long_directory\\x"},
+      {"C:\\a_long_directory\\xy", 21, std::string(1, NAME_MARK) + "\\a_long_directory\\xy"},
+      {"C:\\projects\\a_directory_with_a_long_name", 21,
+       std::string(1, NAME_MARK) + "ory_with_a_long_name"},
+      {"C:\\abc", 1, std::string(1, NAME_MARK)},
+      {"C:\\abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = lmd::shorten_path(c.path, c.room);
+    EXPECT_EQ(shown, c.shown) << c.path;
+    EXPECT_LE(shown.size(), static_cast<size_t>(c.room)) << c.path;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // TextField and ListRow drawing by colour number: the edge, the face, where the text goes,
-// which of them runs past its rectangle, and the pointer hidden around it all.
+// a long text running past the rectangle, and the pointer hidden around it all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,69 +99,55 @@ TEST_F(TextFieldTest, ShowTextWritesFromTheMarginVerticallyCentred) {
   EXPECT_EQ(at(110, 71), 8);
 }
 
-TEST_F(TextFieldTest, TextFieldTextRunsOnButAListRowStaysInside) {
+// Neither kind of field clips: a text longer than the field runs on past its right edge,
+// and a short text after it repaints the field but leaves the overflow beside it.
+TEST_F(TextFieldTest, ALongTextRunsOnPastTheRightEdgeOfBothKinds) {
   const char* long_text = "A-NAME-MUCH-LONGER-THAN-THE-ROW.POV";
-  // Rows of the list box: 15 pixels high; margin 3; nine 8-pixel cells from x 103 to 174.
   const int x1 = 100, y1 = 100, x2 = 180, y2 = 115;
-
-  paint_screen(5);
   lmd::ListRow row(nullptr, x1, y1, x2, y2, 3, 0);
-  row.show_text(long_text);
-  for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
-    for (int x = 0; x < pc::SCREEN_WIDTH; ++x)
-      if (x < x1 || x > x2 || y < y1 || y > y2) {
-        ASSERT_EQ(at(x, y), 5) << "a list row drew outside itself at " << x << "," << y;
-      }
-  paint_screen(5);
-  row.draw();
-  Screen expected = screen();
-  for (int i : text_pixels(103, 107, "A-NAME-MU", 0)) expected[i] = 0;
-  row.show_text(long_text);
-  EXPECT_EQ(screen(), expected) << "the characters that fit are shown";
-
-  paint_screen(5);
   lmd::TextField field(nullptr, x1, y1, x2, y2, 0, 3, 0);
-  field.show_text(long_text);
-  int past_edge = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x2 + 1; x < pc::SCREEN_WIDTH; ++x) past_edge += at(x, y) == 0;
-  EXPECT_GT(past_edge, 0) << "a text field's text runs past its right edge";
-  // A short text repaints the field but leaves the overflow beside it.
-  Screen overflow = screen();
-  field.show_text("AB");
-  int kept = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x2 + 1; x < pc::SCREEN_WIDTH; ++x) {
-      const int i = y * pc::SCREEN_WIDTH + x;
-      ASSERT_EQ(vga().pixels()[i], overflow[i]) << x << "," << y;
-      kept += overflow[i] == 0;
-    }
-  EXPECT_EQ(kept, past_edge);
+  for (lmd::TextField* shown : {static_cast<lmd::TextField*>(&row), &field}) {
+    const char* kind = shown == &row ? "list row" : "text field";
+    paint_screen(5);
+    shown->show_text(long_text);
+    int past_edge = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x2 + 1; x < pc::SCREEN_WIDTH; ++x) past_edge += at(x, y) == 0;
+    EXPECT_GT(past_edge, 0) << kind << ": the text stops at the right edge";
+    Screen overflow = screen();
+    shown->show_text("AB");
+    int kept = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x2 + 1; x < pc::SCREEN_WIDTH; ++x) {
+        const int i = y * pc::SCREEN_WIDTH + x;
+        ASSERT_EQ(vga().pixels()[i], overflow[i]) << kind << " at " << x << "," << y;
+        kept += overflow[i] == 0;
+      }
+    EXPECT_EQ(kept, past_edge) << kind;
+  }
 }
 
 struct RowCase {
   const char* name;
   int x1, y1, x2, y2;
   const char* text;
-  const char* shown;  // drawn from x1 + 3 on the row's centre line
 };
 
-TEST_F(TextFieldTest, ListRowShowsTheWholeCharactersThatFit) {
+// A row writes its whole text from x1 + 3 on its centre line, whatever its size.
+TEST_F(TextFieldTest, ListRowWritesItsWholeTextFromItsMarginOnItsCentreLine) {
   const RowCase cases[] = {
-      {"short text whole", 100, 100, 180, 115, "CHESS.POV", "CHESS.POV"},
-      {"exactly nine cells", 100, 100, 174, 115, "ABCDEFGHIJ", "ABCDEFGHI"},
-      {"one pixel short of nine", 100, 100, 173, 115, "ABCDEFGHIJ", "ABCDEFGH"},
-      {"empty text", 100, 100, 180, 115, "", ""},
-      {"narrower than one cell", 100, 100, 109, 115, "ABC", ""},
-      {"lower than the font", 100, 100, 180, 106, "ABC", ""},
-      {"just high enough", 100, 100, 180, 108, "ABC", "ABC"},
+      {"short text", 100, 100, 180, 115, "CHESS.POV"},
+      {"longer than nine cells", 100, 100, 174, 115, "ABCDEFGHIJ"},
+      {"empty text", 100, 100, 180, 115, ""},
+      {"narrower than one cell", 100, 100, 109, 115, "ABC"},
+      {"lower than the font", 100, 100, 180, 106, "ABC"},
   };
   for (const RowCase& c : cases) {
     paint_screen(5);
     lmd::ListRow row(nullptr, c.x1, c.y1, c.x2, c.y2, 3, 0);
     row.draw();
     Screen expected = screen();
-    for (int i : text_pixels(c.x1 + 3, c.y1 + (c.y2 - c.y1) / 2, c.shown, 0)) expected[i] = 0;
+    for (int i : text_pixels(c.x1 + 3, c.y1 + (c.y2 - c.y1) / 2, c.text, 0)) expected[i] = 0;
     row.show_text(c.text);
     EXPECT_EQ(screen(), expected) << c.name;
   }

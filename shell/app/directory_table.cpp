@@ -6,6 +6,7 @@
 #include "shell/app/browsing.h"
 #include "shell/app/render_settings.h"
 #include "shell/platform/dos.h"
+#include "shell/widgets/name_shortening.h"
 
 namespace lmd {
 
@@ -26,6 +27,17 @@ bool add_entry(const char* prefix, const char* name) {
   std::memcpy(entry + prefix_length, name, name_length + 1);
   dir_entries[dir_count++] = entry;
   return true;
+}
+
+// A path of DOS names runs on past the display's edge, as every field's text does. One
+// that holds a longer host name shows its end behind the mark inside the display: that
+// is the directory the user is in, and a host path can be far longer than the screen.
+void show_path() {
+  if (!holds_long_name(path_buffer)) {
+    path_display.show_text(path_buffer);
+    return;
+  }
+  path_display.show_text(shorten_path(path_buffer, path_display.text_room()).c_str());
 }
 
 bool table_full() { return dir_count >= DIR_MAX_ENTRIES; }
@@ -58,7 +70,7 @@ void scan_directory(const char* mask) {
   // Both searches read the same directory: it is listed once.
   OneListing one_listing;
   getcwd(path_buffer, PATH_BUFFER_SIZE);
-  path_display.show_text(path_buffer);
+  show_path();
   ffblk found;
   int done = findfirst("*", &found, FA_DIREC);
   clear_entries();

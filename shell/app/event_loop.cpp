@@ -78,12 +78,16 @@ bool offer_scene_name(MainScreen& s, Event e) {
                         render_settings.scene_name, e))
     return false;
   forget_scene_place();
+  scene_name_typed();
   return true;
 }
 
 bool offer_output_name(MainScreen& s, Event e) {
-  return offer_line_entry(*s.output_button, *s.output_field, &EditField::edit_text,
-                          render_settings.output_name, e);
+  if (!offer_line_entry(*s.output_button, *s.output_field, &EditField::edit_text,
+                        render_settings.output_name, e))
+    return false;
+  output_name_typed();
+  return true;
 }
 
 bool offer_antialias(MainScreen& s, Event e) {
@@ -113,7 +117,7 @@ bool offer_output_format(MainScreen& s, Event e) {
   int16_t n = s.output_group->handle_click(e);
   if (n == 0) return false;
   set_output_format(n);
-  s.output_field->show_text(render_settings.output_name);
+  show_output_name();
   return true;
 }
 
@@ -248,10 +252,10 @@ void open_entry(int16_t n) {
     change_directory(entry + 1);
     return;
   }
-  main_screen.scene_field->show_text(entry);
   choose_scene(entry);
   remember_scene_place();
-  main_screen.output_field->show_text(render_settings.output_name);
+  show_scene_name();
+  show_output_name();
 }
 
 void do_render() {

@@ -118,10 +118,10 @@ void draw_static_screen() {
   s.title_bar->draw();
   s.upper_panel->draw();
   s.scene_field->draw();
-  s.scene_field->show_text(render_settings.scene_name);
+  show_scene_name();
   s.scene_button->draw();
   s.output_field->draw();
-  s.output_field->show_text(render_settings.output_name);
+  show_output_name();
   s.output_button->draw();
   s.root_button->draw();
   s.parent_button->draw();
@@ -151,6 +151,15 @@ void draw_static_screen() {
   s.height_button->draw();
 
   draw_brand_text();
+}
+
+void show_scene_name() {
+  main_screen.scene_field->show_name(render_settings.scene_name, render_settings.scene_from_host);
+}
+
+void show_output_name() {
+  main_screen.output_field->show_name(render_settings.output_name,
+                                      render_settings.output_from_host);
 }
 
 void build_scene_list() {

@@ -64,6 +64,10 @@ void build_static_screen();
 // LOGO_FILE in the current directory; then makes and draws the option groups in their
 // captioned frames and the empty width and height fields; then the brand text.
 void draw_static_screen();
+// The scene and output names in their fields: shortened where the name holds a host name
+// longer than a DOS name, else running on past the field's edge as typed names do.
+void show_scene_name();
+void show_output_name();
 // Makes and draws the scene list over the directory table as the last scan left it.
 void build_scene_list();
 

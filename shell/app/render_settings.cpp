@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/app/text_copy.h"
+#include "shell/widgets/name_shortening.h"
 
 namespace lmd {
 
@@ -42,7 +43,13 @@ void choose_scene(const char* name) {
   copy_text(render_settings.scene_name, name);
   copy_text(render_settings.output_name, render_settings.scene_name);
   apply_output_extension();
+  render_settings.scene_from_host = longer_than_dos_name(render_settings.scene_name);
+  render_settings.output_from_host = render_settings.scene_from_host;
 }
+
+void scene_name_typed() { render_settings.scene_from_host = false; }
+
+void output_name_typed() { render_settings.output_from_host = false; }
 
 void set_output_format(int16_t selection) {
   render_settings.output_format = selection;

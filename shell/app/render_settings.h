@@ -76,13 +76,21 @@ struct RenderSettings {
   char output_name[NAME_SIZE] = "*.TGA";
   char width_text[NUMBER_SIZE] = "160";
   char height_text[NUMBER_SIZE] = "100";
+  // The name holds a host name longer than a DOS name, chosen in the scene list: its field
+  // shows it shortened. A typed name and the names made from one run on past the edge.
+  bool scene_from_host = false;
+  bool output_from_host = false;
 };
 
 // The one record, with the defaults at every start.
 extern RenderSettings render_settings;
 
-// The scene becomes the output name too, with the output format's extension.
+// The scene chosen in the list becomes the output name too, with the output format's
+// extension.
 void choose_scene(const char* name);
+// A scene or output name typed at the keyboard is in its buffer.
+void scene_name_typed();
+void output_name_typed();
 void set_output_format(int16_t selection);
 // Everything after the first dot of output_name becomes the current format's extension;
 // a name without a dot gets one. An unknown format leaves the name alone.

@@ -107,8 +107,15 @@ EditField::EditField(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t
       capacity(static_cast<int16_t>(
           static_cast<int16_t>(this->x2 - this->x1 - 2 * margin) / CELL_WIDTH - 1)) {}
 
-void EditField::show_text(const char* text) {
-  TextField::show_text(shorten_name(text ? text : "", text_room()).c_str());
+void EditField::show_host_name(const char* text) {
+  show_text(shorten_name(text ? text : "", text_room()).c_str());
+}
+
+void EditField::show_name(const char* text, bool from_host) {
+  if (from_host)
+    show_host_name(text);
+  else
+    show_text(text);
 }
 
 void EditField::edit_text(char* dest) {

@@ -15,10 +15,14 @@ class EditField : public TextField {
   void edit_text(char* dest);
   void edit_number(char* dest);
 
-  // As TextField's, but a text longer than the field shows as its head, a mark and its
-  // tail (name_shortening.h), so nothing is drawn beyond the field and the extension of a
-  // long name stays visible. What a line entry shows always fits whole.
-  void show_text(const char* text);
+  // show_text (TextField's) lets a text longer than the field run on past its right edge,
+  // as a typed name and the names made from it do. A text that holds a host name longer
+  // than a DOS name, which no DOS field ever showed, goes here instead: longer than the
+  // field, it shows as its head, a mark and its tail (name_shortening.h), so nothing is
+  // drawn beyond the field and the extension stays visible.
+  void show_host_name(const char* text);
+  // show_host_name when `from_host`, else show_text.
+  void show_name(const char* text, bool from_host);
 
   int16_t capacity;  // characters shown together with the cursor
 };

@@ -66,6 +66,34 @@ std::string shorten_name(std::string_view name, int room) {
   return split(name, r, tail_lengths(name, r).front());
 }
 
+bool longer_than_dos_name(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() > 8;
+  const std::string_view extension = name.substr(dot + 1);
+  return dot > 8 || extension.size() > 3 || extension.find('.') != std::string_view::npos;
+}
+
+bool holds_long_name(std::string_view path) {
+  // The drive ("C:") and the root's backslash come first; each directory follows a backslash.
+  size_t start = path.find('\\');
+  while (start != std::string_view::npos) {
+    const size_t end = path.find('\\', start + 1);
+    const std::string_view name = path.substr(
+        start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
+    if (longer_than_dos_name(name)) return true;
+    start = end;
+  }
+  return false;
+}
+
+std::string shorten_path(std::string_view path, int room) {
+  if (room <= 0) return {};
+  if (fits(path, room)) return std::string(path);
+  std::string shown(1, NAME_MARK);
+  shown.append(path.substr(path.size() - static_cast<size_t>(room - 1)));
+  return shown;
+}
+
 std::vector<std::string> shorten_names(const std::vector<std::string>& names, int room) {
   std::vector<std::string> shown;
   shown.reserve(names.size());

@@ -15,6 +15,17 @@ inline constexpr char NAME_MARK = '\xAF';
 // allows. A room of 2 or less shows only the head.
 std::string shorten_name(std::string_view name, int room);
 
+// A name longer than DOS's 8.3: more than 8 characters before its dot, more than 3 after
+// it, or a second dot. Only the host gives such names; no DOS program ever showed one.
+bool longer_than_dos_name(std::string_view name);
+
+// A path ("C:\SCENES\OLD") with a directory whose name is longer than DOS's 8.3.
+bool holds_long_name(std::string_view path);
+
+// `path` in `room` characters: whole when it fits; else the mark and the path's end, the
+// directory the user is in. A room of 1 shows only the mark, of 0 nothing.
+std::string shorten_path(std::string_view path, int room);
+
 // The same for the names of one list. Each long name takes, of the splits nearest the
 // middle first, the first whose head and tail no other name of the list shares, so that
 // names that differ anywhere a split can reach show differently; where none is unique it

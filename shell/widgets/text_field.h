@@ -27,11 +27,8 @@ class ListRow : public TextField {
   ListRow(Widget* parent, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t fill_color,
           uint16_t text_color);
 
-  // A flat bar of fill_color.
+  // A flat bar of fill_color. show_text is TextField's: a long text runs on past the edge.
   void draw() override;
-
-  // As TextField's, but nothing is drawn outside the row's own rectangle.
-  void show_text(const char* text);
 };
 
 }  // namespace lmd

@@ -42,4 +42,19 @@ inline std::string read_line(const PixelAt& at, int left, int top, int count, ui
   return text;
 }
 
+// Whether every pixel of each character of `text` from (left, top) has `colour`: for text
+// drawn over a background that has pixels of that colour of its own.
+inline bool draws_text(const PixelAt& at, int left, int top, const std::string& text,
+                       uint8_t colour) {
+  for (size_t cell = 0; cell < text.size(); ++cell) {
+    const lmd::fonts::Glyph8x8& glyph = lmd::fonts::BITMAP_8X8[static_cast<uint8_t>(text[cell])];
+    for (int row = 0; row < 8; ++row)
+      for (int column = 0; column < 8; ++column)
+        if ((glyph[row] & (0x80 >> column)) &&
+            at(left + 8 * static_cast<int>(cell) + column, top + row) != colour)
+          return false;
+  }
+  return true;
+}
+
 }  // namespace lmd_test
