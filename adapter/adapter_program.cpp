@@ -125,8 +125,20 @@ bool told_full_disk(const Translation& translation) {
 
 struct RenderEnd {
   int code = 0;
-  bool disk_full = false;
+  bool cause_told = false;  // a failure that rendering afresh would not mend, said
 };
+
+// POV-Ray's window closed by the user: at the pause after a whole picture a success, while
+// it renders a render stopped, said in one line (its state stays, to be continued).
+void settle_closed_window(const PovrayEnd& ending, RenderEnd& end) {
+  if (end.code == 0 || !ending.window_lost) return;
+  if (ending.finished) {
+    end.code = 0;
+    return;
+  }
+  say_and_note("POV-Ray's window was closed before the picture was finished: the render stopped");
+  end.cause_told = true;
+}
 
 // POV-Ray run here on `translation`, with names it takes. A whole render (not continued)
 // that went well is recorded in the user's cost cache. `fingerprint` is kept beside the
@@ -145,11 +157,14 @@ RenderEnd render_here(const std::string& povray, Translation translation, Status
   const int64_t started_ms = monotonic_ms();
   RenderEnd end;
   if (lock) lock->shared_with_children(true);
-  end.code = run_host_povray(povray, translation.arguments, output, &times);
+  PovrayEnd ending;
+  end.code = run_host_povray(povray, translation.arguments, output, &times, &ending);
   if (lock) lock->shared_with_children(false);
   const double wall_seconds = (monotonic_ms() - started_ms) / 1000.0;
-  if (end.code != 0 && !interrupted() && stopping_signal() == 0)
-    end.disk_full = told_full_disk(translation);
+  if (end.code != 0 && !interrupted() && stopping_signal() == 0) {
+    settle_closed_window(ending, end);
+    if (end.code != 0 && !end.cause_told) end.cause_told = told_full_disk(translation);
+  }
   if (!links.end_render(end.code == 0, error)) {
     say_and_note(error);
     end.code = 1;
@@ -271,7 +286,7 @@ int render(int argc, char** argv) {
   say_from(translation.notes, said);
   RenderEnd end =
       render_here(povray, translation, output, !continued, fingerprint, lock ? &*lock : nullptr);
-  if (continued && end.code != 0 && !end.disk_full && !interrupted() && stopping_signal() == 0) {
+  if (continued && end.code != 0 && !end.cause_told && !interrupted() && stopping_signal() == 0) {
     said = translation.notes.size();
     drop_continue(translation);
     say_from(translation.notes, said);

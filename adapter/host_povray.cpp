@@ -47,11 +47,12 @@ std::string find_host_povray(const std::string& chosen, const std::string& searc
 }
 
 int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
-                    StatusOutput output, PovrayTimes* times) {
+                    StatusOutput output, PovrayTimes* times, PovrayEnd* ending) {
   StatusFilter filter(output, terminal_width(STDERR_FILENO));
   int code = run_with_status(ChildCommand{program, arguments, "povray", ""}, filter);
   note_povray_ended(filter.first_error());
   if (times) *times = filter.times();
+  if (ending) *ending = filter.ending();
   return code;
 }
 

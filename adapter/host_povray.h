@@ -22,8 +22,9 @@ bool same_host_file(const std::string& a, const std::string& b);
 // lives on to tidy up; a signal the adapter was started with ignored stays ignored for
 // both. Returns POV-Ray's exit code, 128 + the signal when a signal ended
 // it, or 127 (with a line on standard error) when it could not be started. What its
-// statistics say it cost goes to `times`, if given.
+// statistics say it cost goes to `times`, and how its output says it ended to `ending`, if
+// given.
 int run_host_povray(const std::string& program, const std::vector<std::string>& arguments,
-                    StatusOutput output, PovrayTimes* times = nullptr);
+                    StatusOutput output, PovrayTimes* times = nullptr, PovrayEnd* ending = nullptr);
 
 }  // namespace adapter

@@ -28,6 +28,7 @@ std::string time_left(int64_t ms) {
 std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
   errors_.feed(bytes);
   times_.feed(bytes);
+  ending_.feed(bytes);
   return filter(notice_.feed(bytes), now_ms);
 }
 
@@ -102,6 +103,12 @@ void StatusFilter::take_line(std::string_view line, char end, int64_t now_ms, st
   }
   // POV-Ray ends its progress with a bare CR before the statistics.
   if (line.empty() && end == '\r') return;
+  // A continued render counts only the pixels it rendered itself, so its last progress line
+  // stops short of the whole: the statistics of a whole picture say it is done.
+  if (status_ && status_->phase == Phase::rendering && whole_picture_statistics(line)) {
+    status_->percent = 100;
+    if (status_->pixels_total > 0) status_->pixels_done = status_->pixels_total;
+  }
   clear_bar(out);
   out += line;
   out += '\n';

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "adapter/config_notice.h"
+#include "adapter/povray_end.h"
 #include "adapter/povray_times.h"
 #include "adapter/render_record.h"
 #include "adapter/status_line.h"
@@ -50,6 +51,9 @@ class StatusFilter {
   // What the statistics among what was fed say the renders cost (povray_times.h).
   const PovrayTimes& times() const { return times_.times(); }
 
+  // How POV-Ray's run ended, as what was fed tells (povray_end.h).
+  PovrayEnd ending() const { return ending_.end(); }
+
   // From now on the bar shows `text`, a progress of the caller's own (the strips of a
   // spread render) in place of POV-Ray's; returns what to write. Nothing on a log.
   std::string show(std::string_view text);
@@ -83,6 +87,7 @@ class StatusFilter {
   std::optional<FrameProgress> frames_;
   ErrorLineFinder errors_;
   PovrayTimesFinder times_;
+  PovrayEndFinder ending_;
 };
 
 }  // namespace adapter

@@ -109,6 +109,32 @@ TEST(StatusFilterTest, TheEstimateFollowsTheRateSoFar) {
   EXPECT_NE(filter.bar().find("0:18 left"), std::string::npos) << filter.bar();
 }
 
+// A continued render's progress counts only what it rendered itself (3.7.0.10 ended one at
+// 74%): the statistics of the whole picture end the bar at 100%, those of a part do not. The
+// pause after it shows the bar there, and the statistics say how the run ended.
+TEST(StatusFilterTest, AWholePictureEndsTheBarAtItsEnd) {
+  struct Case {
+    const char* statistics;
+    const char* bar;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"Render Statistics\n", "100%  12000000/12000000 px", true},
+      {"Render Statistics (Partial Image Rendered)\n", " 74%  8905472/12000000 px", false},
+  };
+  for (const Case& c : cases) {
+    StatusFilter filter(StatusOutput::terminal);
+    filter.feed("==== [Rendering...] ====\nRendered 8905472 of 12000000 pixels (74%)\r\n", 0);
+    filter.feed(c.statistics, 10);
+    filter.feed("==== [Paused] ====\nPress a key or click the display to continue...", 20);
+    EXPECT_NE(filter.bar().find(c.bar), std::string::npos) << c.statistics << filter.bar();
+    EXPECT_EQ(filter.ending().finished, c.finished) << c.statistics;
+    EXPECT_FALSE(filter.ending().window_lost);
+    filter.feed("X connection to :0 broken (explicit kill or server shutdown).\n", 30);
+    EXPECT_TRUE(filter.ending().window_lost) << c.statistics;
+  }
+}
+
 TEST(StatusFilterTest, ElsewhereEveryBytePassesUnchanged) {
   StatusFilter filter(StatusOutput::passthrough);
   const std::string recorded = RECORDED;

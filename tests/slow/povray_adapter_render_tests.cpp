@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/small_tmpfs.h"
 #include "tests/support/temp_drive.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -395,6 +398,68 @@ TEST_F(PovrayAdapterRenderTest, AKilledAdapterLeavesNoPovRayAndNoPictureUnderAno
     EXPECT_TRUE(name == "BIG.POV" || name == "LMD.CFG" || name == "BIG.TGA.pov-state" ||
                 name == "BIG.TGA.pov-state.fingerprint" || name == ".BIG.TGA.lmd-lock")
         << name;
+}
+
+// POV-Ray's own window under Xvfb, closed as a window manager closes a client that takes no
+// close request (3.7 takes none at its pause): the client is killed (xdotool windowkill).
+class PovrayAdapterWindowTest : public PovrayAdapterRenderTest {
+ protected:
+  void SetUp() override {
+    PovrayAdapterRenderTest::SetUp();
+    if (IsSkipped()) return;
+    if (!lmd_test::on_path("Xvfb") || !lmd_test::on_path("xdotool"))
+      GTEST_SKIP() << "no Xvfb or xdotool";
+    x_ = std::make_unique<lmd_test::XServer>(drive.root(), "1024x768x24");
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
+  }
+
+  // The adapter rendering `options` in POV-Ray's window.
+  std::unique_ptr<lmd_test::ChildProcess> start(const std::string& options) {
+    std::ofstream(drive.work() / "LMD.CFG") << options;
+    lmd_test::ChildOptions child = adapter_options(drive.work());
+    child.variables.push_back("DISPLAY=" + x_->display());
+    return std::make_unique<lmd_test::ChildProcess>(child);
+  }
+
+  // Closes POV-Ray's window once `ready` holds.
+  template <typename Condition>
+  void close_window_when(Condition ready) {
+    ASSERT_TRUE(within(std::chrono::seconds(60), ready)) << read_bytes(drive.root() / "stderr.txt");
+    std::optional<std::string> ids = x_->tool({"xdotool", "search", "--class", "povray"});
+    ASSERT_TRUE(ids && !ids->empty()) << "no window of POV-Ray's";
+    ASSERT_TRUE(x_->tool({"xdotool", "windowkill", ids->substr(0, ids->find('\n'))}));
+  }
+
+  std::unique_ptr<lmd_test::XServer> x_;
+};
+
+TEST_F(PovrayAdapterWindowTest, SlowClosedAtThePauseAfterAWholePictureIsASuccess) {
+  auto adapter = start(std::string(BIG_RENDER) + " +d +p +w160 +h120");
+  close_window_when([&] {
+    return read_bytes(drive.root() / "stderr.txt").find("Press a key") != std::string::npos;
+  });
+  lmd_test::ChildOutcome outcome = adapter->wait(std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.exited(0)) << outcome;
+  EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(160, 120));
+  EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}))
+      << "a state left of a finished render";
+}
+
+TEST_F(PovrayAdapterWindowTest, SlowClosedWhileItRendersIsToldAsSuch) {
+  auto adapter = start(std::string(BIG_RENDER) + " +d +p +w1600 +h1200");
+  close_window_when([&] {
+    std::error_code error;
+    return fs::file_size(drive.work() / "BIG.TGA.pov-state", error) > 4096 && !error;
+  });
+  lmd_test::ChildOutcome outcome = adapter->wait(std::chrono::seconds(60));
+  EXPECT_FALSE(outcome.exited(0)) << outcome;
+  EXPECT_NE(
+      outcome.error_output.find("POV-Ray's window was closed before the picture was finished"),
+      std::string::npos)
+      << outcome;
+  EXPECT_FALSE(fs::exists(drive.work() / "BIG.TGA"));
+  EXPECT_TRUE(fs::exists(drive.work() / "BIG.TGA.pov-state")) << "nothing left to continue";
 }
 
 }  // namespace
