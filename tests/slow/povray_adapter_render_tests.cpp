@@ -411,35 +411,57 @@ class PovrayAdapterWindowTest : public PovrayAdapterRenderTest {
       GTEST_SKIP() << "no Xvfb or xdotool";
     x_ = std::make_unique<lmd_test::XServer>(drive.root(), "1024x768x24");
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    // A busy server may turn its first clients away; POV-Ray tries once.
+    ASSERT_TRUE(x_->tool({"xdotool", "getdisplaygeometry"})) << "Xvfb takes no clients";
     std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
   }
 
-  // The adapter rendering `options` in POV-Ray's window.
-  std::unique_ptr<lmd_test::ChildProcess> start(const std::string& options) {
-    std::ofstream(drive.work() / "LMD.CFG") << options;
-    lmd_test::ChildOptions child = adapter_options(drive.work());
-    child.variables.push_back("DISPLAY=" + x_->display());
-    return std::make_unique<lmd_test::ChildProcess>(child);
-  }
-
-  // Closes POV-Ray's window once `ready` holds.
+  // The adapter rendering `options` in POV-Ray's window, which is closed once `ready` holds;
+  // the adapter's outcome. A busy server may turn POV-Ray away (it then renders without its
+  // window, "Couldn't open X11 display"): that run is ended and the render tried again.
   template <typename Condition>
-  void close_window_when(Condition ready) {
-    ASSERT_TRUE(within(std::chrono::seconds(60), ready)) << read_bytes(drive.root() / "stderr.txt");
-    std::optional<std::string> ids = x_->tool({"xdotool", "search", "--class", "povray"});
-    ASSERT_TRUE(ids && !ids->empty()) << "no window of POV-Ray's";
-    ASSERT_TRUE(x_->tool({"xdotool", "windowkill", ids->substr(0, ids->find('\n'))}));
+  lmd_test::ChildOutcome close_window_when(const std::string& options, Condition ready) {
+    const fs::path errors = drive.root() / "stderr.txt";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      for (const std::string& name : entries(drive.work()))
+        if (name != "BIG.POV") fs::remove(drive.work() / name);
+      fs::remove(errors);
+      std::ofstream(drive.work() / "LMD.CFG") << options;
+      lmd_test::ChildOptions child = adapter_options(drive.work());
+      child.variables.push_back("DISPLAY=" + x_->display());
+      lmd_test::ChildProcess adapter(child);
+      bool turned_away = false;
+      std::vector<pid_t> povray;
+      const bool met = within(std::chrono::seconds(60), [&] {
+        povray = children_of(adapter.pid());
+        turned_away = read_bytes(errors).find("Couldn't open X11 display") != std::string::npos;
+        return turned_away || ready();
+      });
+      if (turned_away) {
+        adapter.kill_now();
+        for (pid_t pid : povray) within(std::chrono::seconds(60), [&] { return !alive(pid); });
+        continue;
+      }
+      EXPECT_TRUE(met) << read_bytes(errors);
+      std::optional<std::string> ids = x_->tool({"xdotool", "search", "--class", "povray"});
+      EXPECT_TRUE(ids && !ids->empty()) << "no window of POV-Ray's";
+      if (ids && !ids->empty()) {
+        EXPECT_TRUE(x_->tool({"xdotool", "windowkill", ids->substr(0, ids->find('\n'))}));
+      }
+      return adapter.wait(std::chrono::seconds(60));
+    }
+    ADD_FAILURE() << "Xvfb turned POV-Ray away each time";
+    return {};
   }
 
   std::unique_ptr<lmd_test::XServer> x_;
 };
 
 TEST_F(PovrayAdapterWindowTest, SlowClosedAtThePauseAfterAWholePictureIsASuccess) {
-  auto adapter = start(std::string(BIG_RENDER) + " +d +p +w160 +h120");
-  close_window_when([&] {
-    return read_bytes(drive.root() / "stderr.txt").find("Press a key") != std::string::npos;
-  });
-  lmd_test::ChildOutcome outcome = adapter->wait(std::chrono::seconds(60));
+  lmd_test::ChildOutcome outcome =
+      close_window_when(std::string(BIG_RENDER) + " +d +p +w160 +h120", [&] {
+        return read_bytes(drive.root() / "stderr.txt").find("Press a key") != std::string::npos;
+      });
   EXPECT_TRUE(outcome.exited(0)) << outcome;
   EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(160, 120));
   EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}))
@@ -447,12 +469,11 @@ TEST_F(PovrayAdapterWindowTest, SlowClosedAtThePauseAfterAWholePictureIsASuccess
 }
 
 TEST_F(PovrayAdapterWindowTest, SlowClosedWhileItRendersIsToldAsSuch) {
-  auto adapter = start(std::string(BIG_RENDER) + " +d +p +w1600 +h1200");
-  close_window_when([&] {
-    std::error_code error;
-    return fs::file_size(drive.work() / "BIG.TGA.pov-state", error) > 4096 && !error;
-  });
-  lmd_test::ChildOutcome outcome = adapter->wait(std::chrono::seconds(60));
+  lmd_test::ChildOutcome outcome =
+      close_window_when(std::string(BIG_RENDER) + " +d +p +w1600 +h1200", [&] {
+        std::error_code error;
+        return fs::file_size(drive.work() / "BIG.TGA.pov-state", error) > 4096 && !error;
+      });
   EXPECT_FALSE(outcome.exited(0)) << outcome;
   EXPECT_NE(
       outcome.error_output.find("POV-Ray's window was closed before the picture was finished"),
