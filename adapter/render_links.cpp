@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adapter/stale_directories.h"
+
 namespace adapter {
 
 namespace {
@@ -58,6 +60,7 @@ std::string new_picture_name(const std::string& picture) {
 bool RenderLinks::link(const std::string& target, const std::string& name, std::string& path,
                        std::string& error) {
   if (directory_.empty()) {
+    remove_stale_directories(temporary_directory(), "lmd-povray-");
     std::string pattern = temporary_directory() + "/lmd-povray-XXXXXX";
     if (!mkdtemp(pattern.data())) {
       error = "cannot make a directory for POV-Ray's names in " + temporary_directory() + ": " +

@@ -1,15 +1,11 @@
 #include "adapter/spread/staging_directory.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fstream>
-#include <string_view>
 
 namespace adapter {
 
@@ -39,34 +35,7 @@ TempDirectory::~TempDirectory() {
   if (!path_.empty()) fs::remove_all(path_, error);
 }
 
-namespace {
-
-// mkdtemp's name for a staging directory: the prefix and six letters or digits.
-bool staging_name(std::string_view name) {
-  constexpr std::string_view PREFIX = "lmd-spread-";
-  if (name.size() != PREFIX.size() + 6 || name.substr(0, PREFIX.size()) != PREFIX) return false;
-  for (char c : name.substr(PREFIX.size()))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-}  // namespace
-
-void remove_stale_staging(const fs::path& base) {
-  const time_t now = std::time(nullptr);
-  std::error_code error;
-  for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
-    const fs::path& path = it->path();
-    struct stat info {};
-    // lstat: a link of that name is not ours to follow.
-    if (!staging_name(path.filename().string()) || ::lstat(path.c_str(), &info) != 0 ||
-        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        now - info.st_mtime < STALE_STAGING_MINUTES * 60)
-      continue;
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-}
+void remove_stale_staging(const fs::path& base) { remove_stale_directories(base, "lmd-spread-"); }
 
 bool link_staged_files(const Staging& staging, const std::vector<StagedFile>& files) {
   std::error_code error;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "adapter/stale_directories.h"
+
 namespace adapter {
 
 // A directory of our own, removed with its contents.
@@ -33,7 +35,7 @@ class TempDirectory {
 // A killed render leaves its staging directory behind, here and on the hosts. The next
 // render removes only ours, by name (lmd-spread- and six letters or digits), and only those
 // untouched for this long, so that no render still running loses its own.
-constexpr int STALE_STAGING_MINUTES = 360;
+constexpr int STALE_STAGING_MINUTES = STALE_DIRECTORY_MINUTES;
 
 // The stale staging directories of this user in `base` (TMPDIR), removed.
 void remove_stale_staging(const std::filesystem::path& base);

@@ -3,6 +3,7 @@
 // take on its command line, and a killed adapter that takes POV-Ray with it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -352,6 +353,36 @@ TEST_F(PovrayAdapterRenderTest, SlowTwoRendersOfOnePictureNeverShareIt) {
       << third;
   EXPECT_EQ(tga_size(drive.work() / "BIG.TGA"), std::make_pair(1600, 1200));
   EXPECT_EQ(entries(drive.work()), (std::set<std::string>{"BIG.POV", "BIG.TGA", "LMD.CFG"}));
+}
+
+// A killed adapter leaves its directory of links in TMPDIR: the next render removes those of
+// this user untouched for six hours, and nothing else of the same look.
+TEST_F(PovrayAdapterRenderTest, ALinkDirectoryAKilledAdapterLeftIsRemovedByTheNext) {
+  struct Case {
+    const char* name;
+    int hours_old;
+    bool another_users;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"lmd-povray-aB3dE9", 7, false, true},   // ours, stale
+      {"lmd-povray-Zz09xy", 1, false, false},  // ours, a render may still run in it
+      {"lmd-povray-aB3-E9", 7, false, false},  // not mkdtemp's name
+      {"lmd-povray-qQ7wW7", 7, true, false},   // another user's
+  };
+  for (const Case& c : cases) {
+    const fs::path path = temporary_ / c.name;
+    fs::create_directories(path);
+    fs::create_symlink(drive.work() / "BIG.TGA", path / "picture.tga");
+    if (c.another_users && chown(path.c_str(), 65534, 65534) != 0) fs::remove_all(path);
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(c.hours_old));
+  }
+  std::ofstream(drive.work() / "BIG.POV") << sphere_scene("<1, 0, 0>");
+  ASSERT_TRUE(render(std::string(BIG_RENDER) + " +w32 +h24").exited(0));
+  for (const Case& c : cases) {
+    if (c.another_users && geteuid() != 0) continue;
+    EXPECT_EQ(!fs::exists(temporary_ / c.name), c.removed) << c.name;
+  }
 }
 
 // Each name holds what 3.7 cannot take on its command line, as the scene's name and as the
