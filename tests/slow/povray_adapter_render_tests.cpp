@@ -295,7 +295,7 @@ TEST_F(PovrayAdapterRenderTest, SlowAFullDiskKeepsTheLastPictureAndSaysSo) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can mount a tmpfs";
   const fs::path disk = drive.root() / "disk";
   lmd_test::SmallTmpfs tmpfs(disk, 256);
-  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.why();
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.why();
   std::ofstream(disk / "CHESS.POV") << sphere_scene("<1, 0, 0>");
   const std::string options = " +iCHESS.POV +o*.TGA -a +q9 +ft -v -d +c -p";
   ASSERT_TRUE(render_in(disk, options + " +w32 +h24").exited(0));
