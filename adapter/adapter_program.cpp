@@ -27,6 +27,7 @@
 #include "adapter/overwrite_guard.h"
 #include "adapter/picture_lock.h"
 #include "adapter/picture_memory.h"
+#include "adapter/povray_switch.h"
 #include "adapter/render_fingerprint.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
@@ -65,18 +66,19 @@ bool names_a_file(std::string_view name) {
 // The scene and the picture under names POV-Ray takes; false with one line in `error`.
 bool give_povray_names(Translation& translation, RenderLinks& links, std::string& error) {
   for (std::string& word : translation.arguments) {
-    if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) continue;
-    char letter = word[1] | 0x20;
-    std::string name = word.substr(2);
+    PovraySwitch parsed = parse_switch(word);
+    const std::string& name = parsed.value;
+    if (name.empty()) continue;
     std::string given;
-    if (letter == 'i')
+    if (parsed.letter() == 'i')
       given = links.scene(name, error);
-    else if (letter == 'o' && name == translation.output_name)
+    else if (parsed.letter() == 'o' && name == translation.output_name)
       given = links.picture(name, translation.output_extension, translation.state_name, error);
     else
       continue;
     if (given.empty()) return false;
-    word = word.substr(0, 2) + given;
+    parsed.value = given;
+    word = parsed.word();
   }
   return true;
 }
@@ -183,7 +185,7 @@ int render(int argc, char** argv) {
   std::vector<std::string> options;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (argument.size() >= 2 && (argument[0] == '+' || argument[0] == '-')) {
+    if (parse_switch(argument).is_switch()) {
       options.push_back(argument);
       continue;
     }

@@ -6,13 +6,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "adapter/povray_switch.h"
+
 namespace adapter {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool is_continue(const std::string& word) { return word == "+c" || word == "+C"; }
+bool is_continue(const std::string& word) {
+  const PovraySwitch parsed = parse_switch(word);
+  return parsed.on() && parsed.alone('c');
+}
 
 bool is_file(const std::string& name) {
   std::error_code error;
@@ -35,10 +40,7 @@ void remove_continue(std::vector<std::string>& arguments) {
 
 }  // namespace
 
-bool is_continue_switch(const std::string& word) {
-  return word.size() == 2 && (word[0] == '+' || word[0] == '-') &&
-         (word[1] == 'c' || word[1] == 'C');
-}
+bool is_continue_switch(const std::string& word) { return parse_switch(word).alone('c'); }
 
 bool settle_continue(Translation& translation, const std::string& fingerprint) {
   std::vector<std::string>& arguments = translation.arguments;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "adapter/povray_switch.h"
 #include "pc/dos/dos_drives.h"
 #include "pc/dos/drive_config.h"
 #include "pc/files/working_directory.h"
@@ -70,17 +71,19 @@ std::vector<std::string> with_host_names(std::vector<std::string> options,
                                          const HostNameLookup& lookup,
                                          std::vector<std::string>* unplaced) {
   for (std::string& word : options) {
-    if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) continue;
-    char letter = word[1] | 0x20;
-    if (letter != 'i' && letter != 'o') continue;
-    std::string_view name = std::string_view(word).substr(2);
+    PovraySwitch parsed = parse_switch(word);
+    const char letter = parsed.letter();
+    const std::string& name = parsed.value;
+    if ((letter != 'i' && letter != 'o') || name.empty()) continue;
     if (letter == 'o' && name == "-") continue;
     std::optional<std::string> host =
         lookup(name, letter == 'i' ? NameUse::Scene : NameUse::Output);
-    if (host)
-      word = word.substr(0, 2) + *host;
-    else if (unplaced && dos_form(name) && !names_a_host_entry(name))
-      unplaced->emplace_back(name);
+    if (host) {
+      parsed.value = *host;
+      word = parsed.word();
+    } else if (unplaced && dos_form(name) && !names_a_host_entry(name)) {
+      unplaced->push_back(name);
+    }
   }
   return options;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adapter/ascii_case.h"
 #include "pc/files/host_file.h"
 
 namespace adapter {
@@ -12,14 +13,6 @@ namespace adapter {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool same_in_any_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 

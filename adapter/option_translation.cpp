@@ -2,15 +2,11 @@
 
 #include <array>
 
+#include "adapter/povray_switch.h"
+
 namespace adapter {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool is_switch(std::string_view word) {
-  return word.size() >= 2 && (word[0] == '+' || word[0] == '-');
-}
 
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;
@@ -101,23 +97,24 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
   size_t output_at = 0;  // where the last +o stands in `arguments`
 
   for (const std::string& word : options) {
-    if (!is_switch(word)) {
+    const PovraySwitch parsed = parse_switch(word);
+    if (!parsed.is_switch()) {
       result.arguments.push_back(word);
       continue;
     }
-    bool on = word[0] == '+';
-    char letter = lower(word[1]);
-    std::string_view rest = std::string_view(word).substr(2);
+    const bool on = parsed.on();
+    const char letter = parsed.letter();
+    const std::string_view rest = parsed.value;
     std::string argument = word;
     if (letter == 'b' && all_digits(rest)) continue;  // the output buffer size
     if (letter == 'f') {
       file_output = on;
       if (!rest.empty()) {
-        file_type = lower(rest[0]);
+        file_type = lower_ascii(rest[0]);
         lost = lost_format(file_type);
         if (lost) {
           file_type = 'p';
-          argument = std::string(1, word[0]) + "fp";
+          argument = std::string(1, parsed.sign) + "fp";
         }
       }
     } else if (letter == 'd') {

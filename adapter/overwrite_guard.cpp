@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "adapter/ascii_case.h"
 #include "adapter/host_povray.h"
 #include "adapter/option_file.h"
 #include "adapter/spread/scene_files.h"
@@ -11,15 +12,6 @@ namespace adapter {
 namespace {
 
 namespace fs = std::filesystem;
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_in_any_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 fs::path directory_of(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -63,14 +55,6 @@ std::string overwrite_refusal(const std::string& output, const std::vector<ReadF
     return "the output would overwrite " + what + ": type another output name in LUMIDESK";
   }
   return {};
-}
-
-std::string scene_argument(const std::vector<std::string>& arguments) {
-  std::string scene;
-  for (const std::string& word : arguments)
-    if (word.size() > 2 && (word[0] == '+' || word[0] == '-') && lower(word[1]) == 'i')
-      scene = word.substr(2);
-  return scene;
 }
 
 }  // namespace adapter

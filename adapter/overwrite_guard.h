@@ -22,7 +22,4 @@ std::vector<ReadFile> files_the_render_reads(const std::string& scene);
 // its cause first.
 std::string overwrite_refusal(const std::string& output, const std::vector<ReadFile>& read);
 
-// The scene that `arguments` name with their last +i (or -i); empty if none.
-std::string scene_argument(const std::vector<std::string>& arguments);
-
 }  // namespace adapter

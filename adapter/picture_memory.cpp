@@ -4,11 +4,11 @@
 #include <cmath>
 #include <optional>
 
+#include "adapter/povray_switch.h"
+
 namespace adapter {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::optional<uint64_t> whole_number(std::string_view text) {
   uint64_t value = 0;
@@ -35,14 +35,15 @@ struct Area {
 Area area_of(const std::vector<std::string>& arguments) {
   Area area;
   for (const std::string& word : arguments) {
-    if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) continue;
-    const char letter = lower(word[1]);
-    const std::string_view rest = std::string_view(word).substr(2);
+    const PovraySwitch parsed = parse_switch(word);
+    const char letter = parsed.letter();
+    const std::string_view rest = parsed.value;
+    if (rest.empty()) continue;
     if (letter == 'w' || letter == 'h') {
       if (std::optional<uint64_t> value = whole_number(rest))
         (letter == 'w' ? area.width : area.height) = *value;
     } else if ((letter == 's' || letter == 'e') && rest.size() >= 2) {
-      const char which = lower(rest[0]);
+      const char which = lower_ascii(rest[0]);
       const std::string value(rest.substr(1));
       if (which == 'r') (letter == 's' ? area.first_row : area.last_row) = value;
       if (which == 'c') (letter == 's' ? area.first_column : area.last_column) = value;

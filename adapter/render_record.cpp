@@ -6,6 +6,7 @@
 #include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
 #include "adapter/output_lines.h"
+#include "adapter/povray_switch.h"
 #include "pc/dos/dos_session.h"
 
 namespace adapter {
@@ -69,10 +70,8 @@ RunNotes& run_notes() {
 }
 
 void note_render_scene(const std::vector<std::string>& options) {
-  for (const std::string& option : options)
-    if (option.size() > 2 && (option[0] == '+' || option[0] == '-') &&
-        (option[1] == 'i' || option[1] == 'I'))
-      run_notes().scene = option.substr(2);
+  const std::string scene = scene_argument(options);
+  if (!scene.empty()) run_notes().scene = scene;
 }
 
 void note_adapter_line(const std::string& line) { run_notes().adapter_line = line; }

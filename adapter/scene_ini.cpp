@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adapter/ascii_case.h"
 #include "adapter/option_file.h"
 #include "pc/files/host_file.h"
 
@@ -143,15 +144,6 @@ constexpr IniKey INI_KEYS[] = {
     {"Width", KeyKind::shell},
     {"Work_Threads", KeyKind::number},
 };
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_in_any_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -326,7 +318,7 @@ class IniReader {
       return rest.size() == letters || (rest[letters] >= '0' && rest[letters] <= '9') ||
              rest[letters] == '.';
     };
-    const char letter = lower(rest[0]);
+    const char letter = lower_ascii(rest[0]);
     bool shell = false;
     switch (letter) {
       case 'w':  // +wt is the number of threads

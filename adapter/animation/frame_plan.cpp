@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "adapter/povray_switch.h"
+
 namespace adapter {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // POV-Ray plans at most this many frames; more is no animation anyone renders.
 constexpr long MOST_FRAMES = 100000;
@@ -50,8 +50,7 @@ bool is_preview(const std::vector<std::string>& options) {
   // The last word of each kind counts, as it does for POV-Ray.
   std::string antialias, quality, file, display, verbose;
   for (const std::string& word : options) {
-    if (word.size() < 2 || (word[0] != '+' && word[0] != '-')) continue;
-    switch (lower(word[1])) {
+    switch (parse_switch(word).letter()) {
       case 'a':
         antialias = word;
         break;

@@ -14,6 +14,7 @@
 #include "adapter/animation/frames_spread.h"
 #include "adapter/child_run.h"
 #include "adapter/overwrite_guard.h"
+#include "adapter/povray_switch.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
 #include "adapter/spread/spread_costs.h"
@@ -27,8 +28,6 @@ namespace adapter {
 namespace {
 
 namespace fs = std::filesystem;
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 void say_and_note(const std::string& line) {
   say(line);
@@ -44,19 +43,22 @@ struct Frame {
 
 int last_number(const std::vector<std::string>& arguments, char letter) {
   int value = 0;
-  for (const std::string& word : arguments)
-    if (word.size() > 2 && (word[0] == '+' || word[0] == '-') && lower(word[1]) == letter &&
-        word[2] >= '0' && word[2] <= '9')
-      value = std::atoi(word.c_str() + 2);
+  for (const std::string& word : arguments) {
+    const PovraySwitch parsed = parse_switch(word);
+    if (parsed.letter() == letter && !parsed.value.empty() && parsed.value[0] >= '0' &&
+        parsed.value[0] <= '9')
+      value = std::atoi(parsed.value.c_str());
+  }
   return value;
 }
 
 // Whether the last switch of `letter` (alone, as +p and +d are) is on.
 bool last_on(const std::vector<std::string>& arguments, char letter) {
   bool on = false;
-  for (const std::string& word : arguments)
-    if (word.size() == 2 && (word[0] == '+' || word[0] == '-') && lower(word[1]) == letter)
-      on = word[0] == '+';
+  for (const std::string& word : arguments) {
+    const PovraySwitch parsed = parse_switch(word);
+    if (parsed.alone(letter)) on = parsed.on();
+  }
   return on;
 }
 
@@ -211,24 +213,17 @@ int render_animation_here(const AnimationRequest& request) {
   // own going on by frames.
   std::vector<std::string> arguments;
   for (const std::string& word : translation.arguments) {
-    if (word.size() < 2 || (word[0] != '+' && word[0] != '-')) {
-      arguments.push_back(word);
-      continue;
-    }
-    const char letter = lower(word[1]);
-    if (letter == 'c' && word.size() == 2) continue;
-    if (letter == 'p' && word.size() == 2) continue;
-    if (letter == 'o' && !output.empty() && word.substr(2) == output) continue;
-    if (letter == 'i' && word.size() > 2) {
-      std::string scene = links.scene(word.substr(2), error);
-      if (scene.empty()) {
+    PovraySwitch parsed = parse_switch(word);
+    if (parsed.alone('c') || parsed.alone('p')) continue;
+    if (parsed.letter() == 'o' && !output.empty() && parsed.value == output) continue;
+    if (parsed.letter() == 'i' && !parsed.value.empty()) {
+      parsed.value = links.scene(parsed.value, error);
+      if (parsed.value.empty()) {
         say_and_note(error);
         return 1;
       }
-      arguments.push_back(word.substr(0, 2) + scene);
-      continue;
     }
-    arguments.push_back(word);
+    arguments.push_back(parsed.word());
   }
   const std::string rendered_base = frames_directory + "/frame";
   if (!output.empty()) arguments.push_back("+o" + rendered_base + translation.output_extension);

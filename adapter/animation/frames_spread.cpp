@@ -14,6 +14,7 @@
 #include "adapter/child_run.h"
 #include "adapter/host_povray.h"
 #include "adapter/overwrite_guard.h"
+#include "adapter/povray_switch.h"
 #include "adapter/spread/host_table.h"
 #include "adapter/spread/job_log.h"
 #include "adapter/spread/parallel_command.h"
@@ -35,8 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int SSH_FAILED = 255;
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -101,12 +100,11 @@ std::string reason_not_to_spread_frames(const FramesSpreadRequest& request,
 std::vector<std::string> job_arguments(const FramesSpreadRequest& request) {
   std::vector<std::string> words;
   for (const std::string& word : request.arguments) {
-    if (word.size() >= 2 && (word[0] == '+' || word[0] == '-')) {
-      const char letter = lower(word[1]);
-      if ((letter == 'd' || letter == 'p' || letter == 'c' || letter == 'v') && word.size() == 2)
-        continue;
-      if (letter == 'o') continue;
-    }
+    const PovraySwitch parsed = parse_switch(word);
+    const char letter = parsed.letter();
+    if (parsed.alone('d') || parsed.alone('p') || parsed.alone('c') || parsed.alone('v') ||
+        letter == 'o')
+      continue;
     words.push_back(word);
   }
   for (const char* word : {"-d", "-p", "-c", "-v", "+o-"}) words.push_back(word);
