@@ -2,14 +2,21 @@
 # Spread renders over three real separate hosts against a plain render on one of them:
 # each host a network namespace with its own sshd and home (a tmpfs over /root), pinned
 # to cores of its own (5 each by default), as tests/support/namespace_hosts.h makes them. Prints:
-#   - chess2.pov at WxH (default 1280x960): the plain render on CORES cores against the
-#     spread render over the three hosts, and their ratio (target at most 0.45);
-#   - three plain renders at once, one on each host's cores: the floor the machine allows;
+#   - chess2.pov at WxH (default 1280x960): the plain render on CORES cores;
+#   - three plain renders at once, one on each host's cores: the floor the machine allows
+#     (a third of their time), measured in the same run;
+#   - the spread render over the three hosts as a ratio to that floor: the first render of
+#     the scene (no row-cost profile yet: shrinking strips; target at most 1.4) and the
+#     second, cut by the profile the first left (target at most 1.25);
+#   - the same two with 20 ms each way between this machine and the hosts (vde_switch and
+#     wirefilter, when installed: packages vde-switch and vde-wirefilter; this kernel has no
+#     netem), and what that costs against the direct link (target at most 0.5 s);
 #   - what a strip adds over ssh beyond a strip here (marginal, target at most 0.3 s), and
 #     what a render over ssh pays once (the connection, sending the scene, the removal);
 #   - a 320x240 render with LMD_RENDER_HOSTS set (rendered here: target at most 1.1 x plain).
-# Each figure is the best of RUNS runs. Needs root (namespaces), povray, parallel, rsync,
-# openssh-server, povray-examples.
+# Each figure is the best of RUNS runs; `uptime` is printed at the start and the end, as the
+# ratios to the floor, not the seconds, are what compare across loads. Needs root
+# (namespaces), povray, parallel, rsync, openssh-server, povray-examples.
 # Usage: bench/spread_hosts.sh [path/to/adapter/povray] [WxH] [RUNS] [CORES]
 set -euo pipefail
 calc() { awk "BEGIN { print $* }"; }
@@ -32,7 +39,14 @@ done
 work=$(mktemp -d /tmp/lmd-bench-XXXXXX)
 # shellcheck source=bench/namespace_hosts.sh
 . "$root/bench/namespace_hosts.sh"
-make_namespace_hosts "$work" "$cores"
+delay_ms=0
+if command -v vde_switch >/dev/null && command -v wirefilter >/dev/null; then
+  delay_ms=20
+else
+  echo "no vde_switch and wirefilter (packages vde-switch, vde-wirefilter): no delayed figures"
+fi
+make_namespace_hosts "$work" "$cores" "$delay_ms"
+echo "load at the start: $(uptime)"
 # The plain render runs in the first host's namespace on its cores, as the hosts do.
 plain_ns=${namespaces[0]}
 plain_cores="0-$((cores - 1))"
@@ -52,6 +66,7 @@ best() {
   printf '%s' "$options" >LMD.CFG
   for _ in $(seq "$runs"); do
     rm -f CHESS.TGA
+    [ -z "${before_each:-}" ] || "$before_each"
     start=$(date +%s.%N)
     env "$@" "$adapter" lmd.cfg 2>run.txt || { tail run.txt >&2; die "a render failed"; }
     took=$(calc "$(date +%s.%N) - $start")
@@ -63,12 +78,7 @@ best() {
 hosts=$(IFS=,; echo "${logins[*]}")
 options=" +iCHESS.POV +oCHESS.TGA +w$width +h$height -a +q9 +ft -v -d -c -p"
 plain=$(best "$options" ip netns exec "$plain_ns" taskset -c "$plain_cores" env)
-# Forced: with the plain render just recorded, auto would weigh it against this machine's
-# own cores, not the one host's the plain render ran on.
-spread=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS="$hosts")
-strips=$(grep -o 'in [0-9]* strips' run.txt | head -n1)
-printf 'chess2.pov %s: plain on %d cores %.2f s; spread over 3 hosts of %d cores %.2f s (%s): %.2f of plain\n' \
-  "$size" "$cores" "$plain" "$cores" "$spread" "$strips" "$(calc "$spread / $plain")"
+printf 'chess2.pov %s: plain on %d cores %.2f s\n' "$size" "$cores" "$plain"
 
 # What the machine gives at best: three plain renders at once, one on each host's cores
 # in its namespace, as the strips run. Cores that share caches and memory slow each other,
@@ -89,15 +99,61 @@ together() {
   echo "$best_time"
 }
 three=$(together)
-printf 'three plain renders at once, one a host: %.2f s, so a spread can reach %.2f of plain at best (%.2f of that floor)\n' \
-  "$three" "$(calc "$three / 3 / $plain")" "$(calc "$spread / ($three / 3)")"
+floor=$(calc "$three / 3")
+printf 'three plain renders at once, one a host: %.2f s; the floor of a spread is a third: %.2f s (%.2f of plain)\n' \
+  "$three" "$floor" "$(calc "$floor / $plain")"
+
+# Spread renders, forced: with the plain render recorded, auto would weigh it against this
+# machine's own cores, not the one host's the plain render ran on. The first render of the
+# scene starts from an empty cache each run; the second has the profile a first one left.
+empty_cache() { rm -rf "$work/cache"; }
+spread_pair() {
+  local list=$1 first second
+  first=$(before_each=empty_cache best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS="$list")
+  second=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS="$list")
+  grep -q 'cut by what its rows cost' run.txt || die "the second render had no profile: $(tail -3 run.txt)"
+  echo "$first $second"
+}
+read -r first second <<<"$(spread_pair "$hosts")"
+printf 'spread over 3 hosts, first render:  %.2f s = %.2f of plain = FLOOR RATIO %.2f (target at most 1.4)\n' \
+  "$first" "$(calc "$first / $plain")" "$(calc "$first / $floor")"
+printf 'spread over 3 hosts, second render: %.2f s = %.2f of plain = FLOOR RATIO %.2f (target at most 1.25)\n' \
+  "$second" "$(calc "$second / $plain")" "$(calc "$second / $floor")"
+grep -h 'strips' run.txt >&2 || true
+
+if [ "$delay_ms" -gt 0 ]; then
+  slow_hosts=$(IFS=,; echo "${slow_logins[*]}")
+  connect() {
+    local start
+    start=$(date +%s.%N)
+    "$work/bin/ssh" -o BatchMode=yes "$1" true
+    calc "$(date +%s.%N) - $start"
+  }
+  printf 'a new ssh connection and one command: %.3f s direct, %.3f s with %d ms each way\n' \
+    "$(connect "${logins[0]}")" "$(connect "${slow_logins[0]}")" "$delay_ms"
+  # What a strip's way back carries: a few MB.
+  fetch() {
+    local start
+    start=$(date +%s.%N)
+    "$work/bin/ssh" -o BatchMode=yes "$1" head -c 4000000 /dev/zero >/dev/null
+    calc "$(date +%s.%N) - $start"
+  }
+  printf '4 MB over a new ssh connection: %.3f s direct, %.3f s with %d ms each way\n' \
+    "$(fetch "${logins[0]}")" "$(fetch "${slow_logins[0]}")" "$delay_ms"
+  read -r slow_first slow_second <<<"$(spread_pair "$slow_hosts")"
+  printf 'with %d ms each way, first render:  %.2f s = FLOOR RATIO %.2f, %+.2f s against the direct link (target at most +0.5)\n' \
+    "$delay_ms" "$slow_first" "$(calc "$slow_first / $floor")" "$(calc "$slow_first - $first")"
+  printf 'with %d ms each way, second render: %.2f s = FLOOR RATIO %.2f, %+.2f s against the direct link (target at most +0.5)\n' \
+    "$delay_ms" "$slow_second" "$(calc "$slow_second / $floor")" "$(calc "$slow_second - $second")"
+fi
 
 # What a strip adds over ssh, and what a render pays once: on one host with one job slot a
 # picture of 2 rows is 1 strip and one of 3 rows 2 strips, the same renders run here (':')
 # too. ssh's extra time is fixed + strips x marginal; two strip counts give both.
 # These renders take about half a second: best of 5 x RUNS, as their difference is small.
+# Each from an empty cache: a profile would make either one strip.
 extra() {
-  local rows=$1 here far runs=$((5 * runs))
+  local rows=$1 here far runs=$((5 * runs)) before_each=empty_cache
   local options=" +iCHESS.POV +oCHESS.TGA +w64 +h$rows -a +q9 +ft -v -d -c -p"
   here=$(best "$options" LMD_SPREAD=always LMD_RENDER_HOSTS=":")
   grep -q "in $2 strips" run.txt || die "64x$rows is not $2 strips here: $(tail -3 run.txt)"
@@ -115,3 +171,4 @@ small_plain=$(best "$small")
 small_set=$(best "$small" LMD_RENDER_HOSTS="$hosts")
 printf '320x240 with LMD_RENDER_HOSTS set: %.2f s against %.2f s plain: %.2f x\n' \
   "$small_set" "$small_plain" "$(calc "$small_set / $small_plain")"
+echo "load at the end: $(uptime)"

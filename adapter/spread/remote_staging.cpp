@@ -69,15 +69,25 @@ bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTran
 
 void remove_remote_staging(const Staging& staging, const HostTable& hosts,
                            const SpreadTransport& transport) {
+  // On every host at once, each ssh a round trip or two over its shared connection: one
+  // after the other they would add up behind a slow network. /bin/sh starts them; every word
+  // is quoted for it, and the name is mkdtemp's letters and digits.
+  std::string script;
   for (size_t i = 0; i < hosts.size(); ++i) {
     if (!hosts.remote(i)) continue;
     // A host that failed otherwise may have fallen silent too (its strip stopped at the time
     // limit): asked only while its connection lives, or the removal waits for ssh's limit.
-    const bool reachable = !hosts.lost(i) && (!hosts.failed(i) || transport.connected(hosts.at(i)));
-    // The name is mkdtemp's letters and digits.
-    if (reachable) transport.run(hosts.at(i), "rm -rf -- " + staging.job_dir);
-    transport.close(hosts.at(i));
+    if (hosts.lost(i) || (hosts.failed(i) && !transport.connected(hosts.at(i)))) continue;
+    for (const std::string& word : transport.run_words(hosts.at(i), "rm -rf -- " + staging.job_dir))
+      script += shell_quoted(word) + " ";
+    script += "</dev/null >/dev/null 2>&1 &\n";
   }
+  if (!script.empty()) {
+    StatusFilter quiet(StatusOutput::passthrough);
+    run_with_status({"/bin/sh", {"-c", script + "wait\n"}, "sh", "", true}, quiet);
+  }
+  for (size_t i = 0; i < hosts.size(); ++i)
+    if (hosts.remote(i)) transport.close(hosts.at(i));
 }
 
 }  // namespace adapter

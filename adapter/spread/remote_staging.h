@@ -18,9 +18,9 @@ namespace adapter {
 bool send_scene_files(const Staging& staging, HostTable& hosts, const SpreadTransport& transport,
                       const std::vector<StagedFile>& files, std::string& failures);
 
-// Removes the job directory from every remote host ssh can still reach, one host after the
-// other over its shared connection (a failed host only while that is open), and closes the
-// connections.
+// Removes the job directory from every remote host ssh can still reach, all at once over
+// their shared connections (a failed host only while its connection is open), and closes
+// the connections.
 void remove_remote_staging(const Staging& staging, const HostTable& hosts,
                            const SpreadTransport& transport);
 

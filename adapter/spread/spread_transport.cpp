@@ -69,6 +69,13 @@ bool SpreadTransport::run(const RenderHost& host, const std::string& command) co
   return ssh(host, {"--", host.login, command});
 }
 
+std::vector<std::string> SpreadTransport::run_words(const RenderHost& host,
+                                                    const std::string& command) const {
+  std::vector<std::string> words = ssh_words(host);
+  words.insert(words.end(), {"--", host.login, command});
+  return words;
+}
+
 bool SpreadTransport::connected(const RenderHost& host) const {
   return host.login != ":" && ssh(host, {"-O", "check", "--", host.login});
 }

@@ -23,6 +23,8 @@ class SpreadTransport {
   // Runs `command` on the host through its shared connection (a new one if none is open),
   // its output dropped; true when it ended with 0.
   bool run(const RenderHost& host, const std::string& command) const;
+  // The words of that ssh command, the program first.
+  std::vector<std::string> run_words(const RenderHost& host, const std::string& command) const;
   // Whether the host's shared connection is open.
   bool connected(const RenderHost& host) const;
   // Ends the host's shared connection, if one is open.
