@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "adapter/povray_switch.h"
 #include "adapter/render_fingerprint.h"
 #include "adapter/spread/profile_plan.h"
 #include "adapter/spread/strip_plan.h"
@@ -22,17 +23,11 @@ namespace adapter {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool is_switch(const std::string& word) {
-  return word.size() >= 2 && (word[0] == '+' || word[0] == '-');
-}
-
 // Antialiasing (+a, +am, -a), its depth (+r3) and the quality (+q): what a pixel costs.
-bool changes_pixel_cost(const std::string& word) {
-  const char letter = lower(word[1]);
+bool changes_pixel_cost(const PovraySwitch& parsed) {
+  const char letter = parsed.letter();
   if (letter == 'a' || letter == 'q') return true;
-  return letter == 'r' && word.size() > 2 && word[2] >= '0' && word[2] <= '9';
+  return letter == 'r' && !parsed.value.empty() && parsed.value[0] >= '0' && parsed.value[0] <= '9';
 }
 
 int different_hosts(const std::vector<RenderHost>& hosts) {
@@ -47,10 +42,11 @@ std::string scene_cost_key(const std::vector<std::string>& arguments,
                            const std::string& directory) {
   std::string scene, switches;
   for (const std::string& word : arguments) {
-    if (!is_switch(word)) continue;
-    if (lower(word[1]) == 'i' && word.size() > 2)
-      scene = word.substr(2);
-    else if (changes_pixel_cost(word))
+    const PovraySwitch parsed = parse_switch(word);
+    if (!parsed.is_switch()) continue;
+    if (parsed.letter() == 'i' && !parsed.value.empty())
+      scene = parsed.value;
+    else if (changes_pixel_cost(parsed))
       switches += " " + word;
   }
   if (scene.empty()) return {};
@@ -135,12 +131,14 @@ void record_strip_costs(const std::string& profile_key, const std::vector<Render
 
 int render_threads(const std::vector<std::string>& arguments) {
   int threads = 0;
-  for (const std::string& word : arguments)
-    if (is_switch(word) && word.size() > 3 && lower(word[1]) == 'w' && lower(word[2]) == 't') {
-      int value = 0;
-      auto [end, error] = std::from_chars(word.data() + 3, word.data() + word.size(), value);
-      if (error == std::errc{} && end == word.data() + word.size() && value > 0) threads = value;
-    }
+  for (const std::string& word : arguments) {
+    const PovraySwitch parsed = parse_switch(word);
+    if (!parsed.names("wt") || parsed.value.size() < 2) continue;
+    const std::string_view count = std::string_view(parsed.value).substr(1);
+    int value = 0;
+    auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
+    if (error == std::errc{} && end == count.data() + count.size() && value > 0) threads = value;
+  }
   // POV-Ray starts one thread a processor of the machine, but only the processors this
   // process may run on work at once.
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <string_view>
 
+#include "adapter/povray_switch.h"
+
 namespace adapter {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool whole_number(std::string_view text, int& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -35,14 +35,15 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   char type = '\0';
   bool display = false, pause = false;
   for (const std::string& word : translation.arguments) {
-    if (word.size() < 2 || (word[0] != '+' && word[0] != '-'))
+    const PovraySwitch parsed = parse_switch(word);
+    if (!parsed.is_switch())
       return refused("'" + word + "' is not a switch; only switches can be spread");
     // GNU parallel's job table is one strip a line and one switch a column.
     if (word.find_first_of("\t\n\r") != std::string::npos)
       return refused("the switch " + word + " holds a tab or a line break");
-    const bool on = word[0] == '+';
-    const char letter = lower(word[1]);
-    const std::string_view rest = std::string_view(word).substr(2);
+    const bool on = parsed.on();
+    const char letter = parsed.letter();
+    const std::string_view rest = parsed.value;
     if (letter == 's' || letter == 'e' || letter == 'k')
       return refused(word + " renders a part or an animation; only whole pictures are spread");
     switch (letter) {
@@ -51,7 +52,7 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
         continue;
       case 'w':
         // +WTn is 3.7's number of threads, each strip's as well.
-        if (!rest.empty() && lower(rest[0]) == 't') break;
+        if (parsed.names("wt")) break;
         if (!whole_number(rest, plan.width))
           return refused("the width " + word + " is not a number");
         continue;
@@ -60,7 +61,7 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
           return refused("the height " + word + " is not a number");
         continue;
       case 'f':
-        if (on && !rest.empty()) type = lower(rest[0]);
+        if (on && !rest.empty()) type = lower_ascii(rest[0]);
         if (rest.size() > 1)
           return refused(word + " asks for a bit depth spread renders do not write");
         continue;
