@@ -17,12 +17,13 @@ namespace {
 
 std::string lock_name(const std::string& picture) {
   const std::filesystem::path path(picture);
-  return (path.parent_path() / ("." + path.filename().string() + ".lmd-lock")).string();
+  return (path.parent_path() / ("." + path.filename().native() + ".lmd-lock")).string();
 }
 
 std::string this_user() {
   const struct passwd* entry = getpwuid(geteuid());
-  return entry ? entry->pw_name : "uid " + std::to_string(geteuid());
+  return entry ? std::string(entry->pw_name)
+               : std::string("uid ").append(std::to_string(geteuid()));
 }
 
 // What the holder wrote into the lock file: "process N of user U".
@@ -64,7 +65,8 @@ PictureLock::PictureLock(const std::string& picture) : path_(lock_name(picture))
     }
     if (still_named(fd, path_)) {
       fd_ = fd;
-      const std::string said = "process " + std::to_string(getpid()) + " of user " + this_user();
+      const std::string said =
+          std::string("process ").append(std::to_string(getpid())) + " of user " + this_user();
       if (ftruncate(fd_, 0) == 0) pc::write_all(fd_, said + "\n");
       return;
     }

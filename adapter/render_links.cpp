@@ -54,7 +54,7 @@ RenderLinks::~RenderLinks() {
 
 std::string new_picture_name(const std::string& picture) {
   const fs::path path(picture);
-  return (path.parent_path() / ("." + path.filename().string() + ".lmd-new")).string();
+  return (path.parent_path() / ("." + path.filename().native() + ".lmd-new")).string();
 }
 
 bool RenderLinks::link(const std::string& target, const std::string& name, std::string& path,
