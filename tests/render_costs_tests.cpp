@@ -467,6 +467,9 @@ TEST_F(CostCacheTest, RendersAreRecordedForTheNextDecision) {
   record_spread_render(arguments, "/scenes", hosts, 4, 10.0, {2.0, 0, 0, 8.0, 19200, 4});
   SpreadCase render = spread_case(arguments, "/scenes", 160, 120, hosts);
   EXPECT_EQ(render.slots, 2);
+  EXPECT_EQ(render.strips, 4) << "shrinking strips, two a slot";
+  EXPECT_EQ(spread_case(arguments, "/scenes", 160, 120, hosts, true).strips, 2)
+      << "with a row-cost profile, one a slot";
   EXPECT_EQ(render.hosts, 1);
   EXPECT_EQ(render.threads, 1);
   ASSERT_TRUE(render.list);

@@ -149,13 +149,15 @@ int render_threads(const std::vector<std::string>& arguments) {
 }
 
 SpreadCase spread_case(const std::vector<std::string>& arguments, const std::string& directory,
-                       int width, int height, const std::vector<RenderHost>& hosts) {
+                       int width, int height, const std::vector<RenderHost>& hosts, bool profiled) {
   SpreadCase render;
   render.width = width;
   render.height = height;
   render.threads = render_threads(arguments);
   render.slots = std::max(1, total_slots(hosts));
-  render.strips = std::max<int>(1, static_cast<int>(plan_strips(height, render.slots).size()));
+  render.strips =
+      profiled ? std::min(render.slots, std::max(1, height))
+               : std::max<int>(1, static_cast<int>(plan_strips(height, render.slots).size()));
   render.hosts = different_hosts(hosts);
   const CostRecords records = load_cost_records(cost_cache_path());
   if (const SceneCost* scene = find_scene(records, scene_cost_key(arguments, directory)))

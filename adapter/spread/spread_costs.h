@@ -27,9 +27,11 @@ std::string hosts_cost_key(const std::vector<RenderHost>& hosts);
 // at most as many as the processors this process may use.
 int render_threads(const std::vector<std::string>& arguments);
 
-// The case of a render of width x height over `hosts`, with what the cache knows of it.
+// The case of a render of width x height over `hosts`, with what the cache knows of it;
+// `profiled`: the scene has a row-cost profile, so the render is one strip a job slot.
 SpreadCase spread_case(const std::vector<std::string>& arguments, const std::string& directory,
-                       int width, int height, const std::vector<RenderHost>& hosts);
+                       int width, int height, const std::vector<RenderHost>& hosts,
+                       bool profiled = false);
 
 // After a render here that ended well and was not continued: `wall_seconds` on a monotonic
 // clock, and what POV-Ray's statistics said.

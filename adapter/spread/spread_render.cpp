@@ -151,14 +151,23 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   if (directory.empty())
     plan.refusal =
         std::string("the working directory cannot be named: ") + std::strerror(directory_errno);
+  // The scene's files and what earlier renders of it say, before the estimate: with a
+  // profile the render is one strip a job slot.
+  SceneFiles scene;
+  std::string rows_key;
+  SpreadHistory history;
+  if (plan.refusal.empty()) {
+    scene = scene_files(plan.scene);
+    rows_key = profile_key(translation.arguments, directory, scene.sent, plan.width, plan.height);
+    history = spread_history(rows_key, host_list);
+  }
   std::string setting_note;
   if (plan.refusal.empty())
-    plan.refusal = reason_not_to_spread(
-        spread_case(translation.arguments, directory, plan.width, plan.height, host_list),
-        environment("LMD_SPREAD"), setting_note);
+    plan.refusal =
+        reason_not_to_spread(spread_case(translation.arguments, directory, plan.width, plan.height,
+                                         host_list, history.profile.has_value()),
+                             environment("LMD_SPREAD"), setting_note);
   if (!setting_note.empty()) say(setting_note);
-  SceneFiles scene;
-  if (plan.refusal.empty()) scene = scene_files(plan.scene);
   const std::vector<std::string>& files = scene.sent;
   for (const std::string& file : files)
     if (!passes_through_parallel(file))
@@ -238,9 +247,6 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     staged.front() = {staging.here.string(), plain};
   }
 
-  const std::string rows_key =
-      profile_key(translation.arguments, directory, files, plan.width, plan.height);
-  const SpreadHistory history = spread_history(rows_key, host_list);
   const StripsPlanned planned = planned_strips(plan, host_list, history);
   const std::vector<Strip>& strips = planned.strips;
   say("rendering " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " in " +
