@@ -65,8 +65,7 @@ bool names_a_file(std::string_view name) {
 
 // The scene and the picture under names POV-Ray takes; false with one line in `error`.
 bool give_povray_names(Translation& translation, RenderLinks& links, std::string& error) {
-  for (std::string& word : translation.arguments) {
-    PovraySwitch parsed = parse_switch(word);
+  for (PovraySwitch& parsed : translation.switches) {
     const std::string& name = parsed.value;
     if (name.empty()) continue;
     std::string given;
@@ -78,14 +77,13 @@ bool give_povray_names(Translation& translation, RenderLinks& links, std::string
       continue;
     if (given.empty()) return false;
     parsed.value = given;
-    word = parsed.word();
   }
   return true;
 }
 
 // The scene's INI, its lines said; false with its refusal said.
 bool take_scene_ini(Translation& translation, SceneIni& ini) {
-  const std::string scene = scene_argument(translation.arguments);
+  const std::string scene = scene_argument(translation.switches);
   if (scene.empty()) return true;
   std::string error;
   const std::string path = find_scene_ini(scene, error);
@@ -101,8 +99,8 @@ bool take_scene_ini(Translation& translation, SceneIni& ini) {
   }
   for (const std::string& note : ini.notes) say_and_note(note);
   // First, so that the shell's own switches come after it as they would after an INI.
-  translation.arguments.insert(translation.arguments.begin(), ini.options.begin(),
-                               ini.options.end());
+  const std::vector<PovraySwitch> first = parse_switches(ini.options);
+  translation.switches.insert(translation.switches.begin(), first.begin(), first.end());
   return true;
 }
 
@@ -147,7 +145,7 @@ void settle_closed_window(const PovrayEnd& ending, RenderEnd& end) {
 // render state while there is one; POV-Ray holds the picture's `lock` too, if there is one.
 RenderEnd render_here(const std::string& povray, Translation translation, StatusOutput output,
                       bool whole, const std::string& fingerprint, PictureLock* lock) {
-  const std::vector<std::string> asked = translation.arguments;
+  const std::vector<std::string> asked = translation.arguments();
   RenderLinks links;
   std::string error;
   if (!give_povray_names(translation, links, error)) {
@@ -160,7 +158,7 @@ RenderEnd render_here(const std::string& povray, Translation translation, Status
   RenderEnd end;
   if (lock) lock->shared_with_children(true);
   PovrayEnd ending;
-  end.code = run_host_povray(povray, translation.arguments, output, &times, &ending);
+  end.code = run_host_povray(povray, translation.arguments(), output, &times, &ending);
   if (lock) lock->shared_with_children(false);
   const double wall_seconds = (monotonic_ms() - started_ms) / 1000.0;
   if (end.code != 0 && !interrupted() && stopping_signal() == 0) {
@@ -217,9 +215,9 @@ int render(int argc, char** argv) {
         translation.output_name + "')";
   if (translation.refusal.empty())
     translation.refusal = overwrite_refusal(
-        translation.output_name, files_the_render_reads(scene_argument(translation.arguments)));
+        translation.output_name, files_the_render_reads(scene_argument(translation.switches)));
   if (translation.refusal.empty())
-    translation.refusal = memory_refusal(translation.arguments, host_memory_limits());
+    translation.refusal = memory_refusal(translation.arguments(), host_memory_limits());
   if (!translation.refusal.empty()) {
     say_and_note(translation.refusal);
     return 1;
@@ -241,7 +239,7 @@ int render(int argc, char** argv) {
   // On a terminal the progress lines become the adapter's bar, so POV-Ray is asked for
   // them; with -v it writes the same lines but those.
   StatusOutput output = isatty(STDERR_FILENO) ? StatusOutput::terminal : StatusOutput::passthrough;
-  if (output == StatusOutput::terminal) translation.arguments.push_back("+v");
+  if (output == StatusOutput::terminal) translation.switches.push_back(parse_switch("+v"));
   SceneIni ini;
   if (!take_scene_ini(translation, ini)) return 1;
   const FramePlan plan = plan_frames(ini.animation);
@@ -251,7 +249,7 @@ int render(int argc, char** argv) {
     request.translation = translation;
     request.plan = plan;
     request.fingerprint =
-        render_fingerprint(scene_argument(translation.arguments), ini.text, options);
+        render_fingerprint(scene_argument(translation.switches), ini.text, options);
     request.preview = is_preview(options);
     request.output = output;
     request.film.ffmpeg = find_host_povray("ffmpeg", environment("PATH"), "");
@@ -282,7 +280,7 @@ int render(int argc, char** argv) {
   std::copy_if(options.begin(), options.end(), std::back_inserter(settings),
                [](const std::string& word) { return !is_continue_switch(word); });
   const std::string fingerprint =
-      render_fingerprint(scene_argument(translation.arguments), ini.text, settings);
+      render_fingerprint(scene_argument(translation.switches), ini.text, settings);
   size_t said = translation.notes.size();
   bool continued = settle_continue(translation, fingerprint);
   say_from(translation.notes, said);

@@ -14,10 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_continue(const std::string& word) {
-  const PovraySwitch parsed = parse_switch(word);
-  return parsed.on() && parsed.alone('c');
-}
+bool is_continue(const PovraySwitch& parsed) { return parsed.on() && parsed.alone('c'); }
+
+bool is_either_continue(const PovraySwitch& parsed) { return parsed.alone('c'); }
 
 bool is_file(const std::string& name) {
   std::error_code error;
@@ -34,7 +33,7 @@ bool fingerprint_matches(const std::string& file, const std::string& fingerprint
   return !fingerprint.empty() && kept == fingerprint;
 }
 
-void remove_continue(std::vector<std::string>& arguments) {
+void remove_continue(std::vector<PovraySwitch>& arguments) {
   arguments.erase(std::remove_if(arguments.begin(), arguments.end(), is_continue), arguments.end());
 }
 
@@ -43,8 +42,8 @@ void remove_continue(std::vector<std::string>& arguments) {
 bool is_continue_switch(const std::string& word) { return parse_switch(word).alone('c'); }
 
 bool settle_continue(Translation& translation, const std::string& fingerprint) {
-  std::vector<std::string>& arguments = translation.arguments;
-  auto last_c = std::find_if(arguments.rbegin(), arguments.rend(), is_continue_switch);
+  std::vector<PovraySwitch>& arguments = translation.switches;
+  auto last_c = std::find_if(arguments.rbegin(), arguments.rend(), is_either_continue);
   if (last_c == arguments.rend() || !is_continue(*last_c) || translation.output_name.empty())
     return false;
   const std::string& state = translation.state_name;
@@ -63,7 +62,7 @@ bool settle_continue(Translation& translation, const std::string& fingerprint) {
 }
 
 void drop_continue(Translation& translation) {
-  remove_continue(translation.arguments);
+  remove_continue(translation.switches);
   remove_render_state(translation);
   translation.notes.push_back("the interrupted render of " + translation.output_name +
                               " cannot be continued with these settings: it is rendered "

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "adapter/povray_switch.h"
-
 namespace adapter {
 
 namespace {
@@ -86,7 +84,7 @@ std::vector<std::string> split_options(std::string_view text) {
 
 Translation translate_options(const std::vector<std::string>& options, const HostConditions& host) {
   Translation result;
-  std::vector<size_t> display_on;  // where +d switches stand in `arguments`
+  std::vector<size_t> display_on;  // where +d switches stand in `switches`
   bool display = false;
   bool pause = false;
   bool file_output = true;
@@ -94,18 +92,17 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
   const LostFormat* lost = nullptr;
   std::string scene;
   std::string output;
-  size_t output_at = 0;  // where the last +o stands in `arguments`
+  size_t output_at = 0;  // where the last +o stands in `switches`
 
   for (const std::string& word : options) {
-    const PovraySwitch parsed = parse_switch(word);
+    PovraySwitch parsed = parse_switch(word);
     if (!parsed.is_switch()) {
-      result.arguments.push_back(word);
+      result.switches.push_back(std::move(parsed));
       continue;
     }
     const bool on = parsed.on();
     const char letter = parsed.letter();
-    const std::string_view rest = parsed.value;
-    std::string argument = word;
+    const std::string rest = parsed.value;
     if (letter == 'b' && all_digits(rest)) continue;  // the output buffer size
     if (letter == 'f') {
       file_output = on;
@@ -114,21 +111,22 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
         lost = lost_format(file_type);
         if (lost) {
           file_type = 'p';
-          argument = std::string(1, parsed.sign) + "fp";
+          parsed.key = 'f';
+          parsed.value = "p";
         }
       }
     } else if (letter == 'd') {
       display = on;
-      if (on) display_on.push_back(result.arguments.size());
+      if (on) display_on.push_back(result.switches.size());
     } else if (letter == 'p' && rest.empty()) {
       pause = on;
     } else if (letter == 'i') {
       scene = std::string(rest);
     } else if (letter == 'o') {
       output = std::string(rest);
-      output_at = result.arguments.size();
+      output_at = result.switches.size();
     }
-    result.arguments.push_back(std::move(argument));
+    result.switches.push_back(std::move(parsed));
   }
 
   if (has_wildcard(scene) && !(host.names_a_file && host.names_a_file(scene))) {
@@ -143,7 +141,7 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
     result.notes.push_back("the output name '" + output + "' is a pattern: the picture of " +
                            scene + " is written as " + derived);
     output = derived;
-    result.arguments[output_at] = result.arguments[output_at].substr(0, 2) + derived;
+    result.switches[output_at].value = derived;
   }
   if (file_output && derived.empty() && has_wildcard(output)) {
     result.refusal =
@@ -153,7 +151,7 @@ Translation translate_options(const std::vector<std::string>& options, const Hos
     return result;
   }
   if (display && pause && !host.has_display) {
-    for (size_t at : display_on) result.arguments[at][0] = '-';
+    for (size_t at : display_on) result.switches[at].sign = '-';
     result.notes.push_back(
         "no display (DISPLAY is not set): rendering without the picture (+d as -d), "
         "since POV-Ray would wait for a key that nobody presses");

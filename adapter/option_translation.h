@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/povray_switch.h"
+
 namespace adapter {
 
 struct HostConditions {
@@ -22,7 +24,7 @@ struct HostConditions {
 };
 
 struct Translation {
-  std::vector<std::string> arguments;  // for POV-Ray 3.7, one switch each
+  std::vector<PovraySwitch> switches;  // for POV-Ray 3.7, each word parsed once
   std::vector<std::string> notes;      // lines for the user about what was changed
   std::string refusal;  // not empty: POV-Ray cannot render this; the reason, one line
   // The output file as the option file names it, and the name 3.7 writes it under (the
@@ -31,6 +33,9 @@ struct Translation {
   std::string povray_output_name;
   std::string output_extension;  // 3.7's for the output type (".tga")
   std::string state_name;        // where 3.7 keeps the render state that +c continues
+
+  // The words POV-Ray is given.
+  std::vector<std::string> arguments() const { return switch_words(switches); }
 };
 
 // The words of an option file: switches are separated by blanks, tabs and line ends.

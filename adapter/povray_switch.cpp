@@ -47,13 +47,15 @@ const PovraySwitch* last_switch(const std::vector<PovraySwitch>& switches, char 
   return last;
 }
 
-std::string scene_argument(const std::vector<std::string>& words) {
+std::string scene_argument(const std::vector<PovraySwitch>& switches) {
   std::string scene;
-  for (const std::string& word : words) {
-    const PovraySwitch parsed = parse_switch(word);
-    if (parsed.letter() == 'i' && !parsed.value.empty()) scene = parsed.value;
-  }
+  for (const PovraySwitch& one : switches)
+    if (one.letter() == 'i' && !one.value.empty()) scene = one.value;
   return scene;
+}
+
+std::string scene_argument(const std::vector<std::string>& words) {
+  return scene_argument(parse_switches(words));
 }
 
 }  // namespace adapter

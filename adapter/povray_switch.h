@@ -37,6 +37,7 @@ std::vector<std::string> switch_words(const std::vector<PovraySwitch>& switches)
 const PovraySwitch* last_switch(const std::vector<PovraySwitch>& switches, char letter);
 
 // The value of the last +i (or -i) with a name; empty when there is none.
+std::string scene_argument(const std::vector<PovraySwitch>& switches);
 std::string scene_argument(const std::vector<std::string>& words);
 
 }  // namespace adapter

@@ -92,7 +92,7 @@ TEST(PovrayAdapterTranslationTest, SwitchesBecomeTheirPovRay37Form) {
   for (const Case& c : cases) {
     Translation t = adapter::translate_options(words(c.options), HostConditions{c.display});
     EXPECT_EQ(t.refusal, "") << c.name;
-    EXPECT_EQ(t.arguments, words(c.arguments)) << c.name;
+    EXPECT_EQ(t.arguments(), words(c.arguments)) << c.name;
     if (c.note) {
       ASSERT_EQ(t.notes.size(), 1u) << c.name;
       EXPECT_NE(t.notes[0].find(c.note), std::string::npos) << c.name << ": " << t.notes[0];

@@ -76,8 +76,9 @@ TEST(PovraySwitchTest, TheLastSwitchOfALetterCountsAsForPovRay) {
 }
 
 TEST(PovraySwitchTest, TheSceneIsTheLastInputSwitchWithAName) {
-  EXPECT_EQ(adapter::scene_argument({"+ia.pov", "-Ib.pov", "+i", "c.pov"}), "b.pov");
-  EXPECT_EQ(adapter::scene_argument({"+w64", "i.pov"}), "");
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(adapter::scene_argument(Words{"+ia.pov", "-Ib.pov", "+i", "c.pov"}), "b.pov");
+  EXPECT_EQ(adapter::scene_argument(Words{"+w64", "i.pov"}), "");
 }
 
 }  // namespace

@@ -336,11 +336,11 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
   };
   for (const Case& c : cases) {
     Translation translation;
-    translation.arguments = split_options(c.options);
-    for (const std::string& word : translation.arguments)
+    const Words options = split_options(c.options);
+    translation.switches = adapter::parse_switches(options);
+    for (const std::string& word : options)
       if (word.rfind("+o", 0) == 0 &&
-          translation.arguments.end() ==
-              std::find(translation.arguments.begin(), translation.arguments.end(), "-f"))
+          options.end() == std::find(options.begin(), options.end(), "-f"))
         translation.output_name = word.substr(2);
     SpreadPlan plan = plan_spread(translation, "/scenes");
     if (c.refusal) {
@@ -355,12 +355,14 @@ TEST(SpreadPlanTest, WhatIsSpreadAndTheSwitchesOfEachStrip) {
 
 TEST(SpreadPlanTest, DisplayAndPauseAreOffAndSaidSoOnce) {
   Translation translation;
-  translation.arguments = split_options("+iS.POV +oS.TGA +w16 +h8 +ft +d +p");
+  translation.switches =
+      adapter::parse_switches(split_options("+iS.POV +oS.TGA +w16 +h8 +ft +d +p"));
   translation.output_name = "S.TGA";
   SpreadPlan plan = plan_spread(translation, "/scenes");
   ASSERT_EQ(plan.notes.size(), 1u);
   EXPECT_NE(plan.notes[0].find("-d -p"), std::string::npos) << plan.notes[0];
-  translation.arguments = split_options("+iS.POV +oS.TGA +w16 +h8 +ft -d -p");
+  translation.switches =
+      adapter::parse_switches(split_options("+iS.POV +oS.TGA +w16 +h8 +ft -d -p"));
   EXPECT_TRUE(plan_spread(translation, "/scenes").notes.empty());
 }
 
@@ -369,7 +371,8 @@ TEST(SpreadPlanTest, DisplayAndPauseAreOffAndSaidSoOnce) {
 TEST(SpreadPlanTest, ASwitchWithATabOrALineBreakIsNotSpread) {
   for (const char* odd : {"+L/a\n+sr1", "+L/a\t+sr1", "+L/a\r", "+iS\n.POV"}) {
     Translation translation;
-    translation.arguments = {"+iS.POV", "+oS.TGA", "+w16", "+h8", "+ft", odd};
+    translation.switches =
+        adapter::parse_switches({"+iS.POV", "+oS.TGA", "+w16", "+h8", "+ft", odd});
     translation.output_name = "S.TGA";
     SpreadPlan plan = plan_spread(translation, "/scenes");
     EXPECT_NE(plan.refusal.find("tab or a line break"), std::string::npos)

@@ -41,10 +41,9 @@ struct Frame {
   std::string rendered;  // where POV-Ray writes it
 };
 
-int last_number(const std::vector<std::string>& arguments, char letter) {
+int last_number(const std::vector<PovraySwitch>& switches, char letter) {
   int value = 0;
-  for (const std::string& word : arguments) {
-    const PovraySwitch parsed = parse_switch(word);
+  for (const PovraySwitch& parsed : switches) {
     if (parsed.letter() == letter && !parsed.value.empty() && parsed.value[0] >= '0' &&
         parsed.value[0] <= '9')
       value = std::atoi(parsed.value.c_str());
@@ -53,10 +52,9 @@ int last_number(const std::vector<std::string>& arguments, char letter) {
 }
 
 // Whether the last switch of `letter` (alone, as +p and +d are) is on.
-bool last_on(const std::vector<std::string>& arguments, char letter) {
+bool last_on(const std::vector<PovraySwitch>& switches, char letter) {
   bool on = false;
-  for (const std::string& word : arguments) {
-    const PovraySwitch parsed = parse_switch(word);
+  for (const PovraySwitch& parsed : switches) {
     if (parsed.alone(letter)) on = parsed.on();
   }
   return on;
@@ -191,8 +189,8 @@ int render_animation_here(const AnimationRequest& request) {
   const std::string& output = translation.output_name;
   const FrameFormat format =
       translation.output_extension == ".ppm" ? FrameFormat::ppm : FrameFormat::tga;
-  const int width = last_number(translation.arguments, 'w');
-  const int height = last_number(translation.arguments, 'h');
+  const int width = last_number(translation.switches, 'w');
+  const int height = last_number(translation.switches, 'h');
 
   // A directory of the adapter's own, as a spread render's staging is: one a killed render
   // left is removed by a later one.
@@ -212,8 +210,7 @@ int render_animation_here(const AnimationRequest& request) {
   // Frames go to the private directory under POV-Ray's names for them; +c is the adapter's
   // own going on by frames.
   std::vector<std::string> arguments;
-  for (const std::string& word : translation.arguments) {
-    PovraySwitch parsed = parse_switch(word);
+  for (PovraySwitch parsed : translation.switches) {
     if (parsed.alone('c') || parsed.alone('p')) continue;
     if (parsed.letter() == 'o' && !output.empty() && parsed.value == output) continue;
     if (parsed.letter() == 'i' && !parsed.value.empty()) {
@@ -227,7 +224,7 @@ int render_animation_here(const AnimationRequest& request) {
   }
   const std::string rendered_base = frames_directory + "/frame";
   if (!output.empty()) arguments.push_back("+o" + rendered_base + translation.output_extension);
-  const bool pause = last_on(translation.arguments, 'p') && last_on(translation.arguments, 'd');
+  const bool pause = last_on(translation.switches, 'p') && last_on(translation.switches, 'd');
 
   std::vector<Frame> frames;
   for (size_t i = 0; i < (one_picture ? 1 : numbers.size()); ++i) {
@@ -237,7 +234,7 @@ int render_animation_here(const AnimationRequest& request) {
         frame_name(rendered_base, numbers[i], request.plan.digits) + translation.output_extension};
     frames.push_back(std::move(frame));
   }
-  const std::vector<ReadFile> read = files_the_render_reads(scene_argument(translation.arguments));
+  const std::vector<ReadFile> read = files_the_render_reads(scene_argument(translation.switches));
   for (const Frame& frame : frames) {
     const std::string refusal = overwrite_refusal(frame.name, read);
     if (refusal.empty()) continue;
@@ -272,7 +269,7 @@ int render_animation_here(const AnimationRequest& request) {
     FramesSpreadRequest spread{request.host_list,
                                request.povray,
                                request.parallel,
-                               translation.arguments,
+                               translation.arguments(),
                                format,
                                width,
                                height,
@@ -342,7 +339,7 @@ int render_animation_here(const AnimationRequest& request) {
   }
   // What a frame costs here tells whether spreading the next render of the scene pays.
   if (!one_picture && to_render == frames.size())
-    record_frames_here(translation.arguments, pc::working_directory(),
+    record_frames_here(translation.arguments(), pc::working_directory(),
                        (monotonic_ms() - started_ms) / 1000.0, filter.times(),
                        static_cast<int>(runs.size()));
   if (!one_picture && !output.empty()) {

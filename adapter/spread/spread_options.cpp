@@ -34,8 +34,8 @@ SpreadPlan plan_spread(const Translation& translation, const std::string& direct
   plan.output_name = translation.output_name;
   char type = '\0';
   bool display = false, pause = false;
-  for (const std::string& word : translation.arguments) {
-    const PovraySwitch parsed = parse_switch(word);
+  for (const PovraySwitch& parsed : translation.switches) {
+    const std::string word = parsed.word();
     if (!parsed.is_switch())
       return refused("'" + word + "' is not a switch; only switches can be spread");
     // GNU parallel's job table is one strip a line and one switch a column.

@@ -158,14 +158,14 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   SpreadHistory history;
   if (plan.refusal.empty()) {
     scene = scene_files(plan.scene);
-    rows_key = profile_key(translation.arguments, directory, scene.sent, plan.width, plan.height);
+    rows_key = profile_key(translation.arguments(), directory, scene.sent, plan.width, plan.height);
     history = spread_history(rows_key, host_list);
   }
   std::string setting_note;
   if (plan.refusal.empty())
     plan.refusal =
-        reason_not_to_spread(spread_case(translation.arguments, directory, plan.width, plan.height,
-                                         host_list, history.profile.has_value()),
+        reason_not_to_spread(spread_case(translation.arguments(), directory, plan.width,
+                                         plan.height, host_list, history.profile.has_value()),
                              environment("LMD_SPREAD"), setting_note);
   if (!setting_note.empty()) say(setting_note);
   const std::vector<std::string>& files = scene.sent;
@@ -310,7 +310,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   }
   rounds.say_povray_errors();
   say("rendered in " + std::to_string(strips.size()) + " strips: " + progress.summary());
-  record_spread_render(translation.arguments, directory, host_list, strips.size(),
+  record_spread_render(translation.arguments(), directory, host_list, strips.size(),
                        (monotonic_ms() - started_ms) / 1000.0,
                        with_strips(filter.times(), rounds.times()));
   std::vector<StripMeasure> measures;
