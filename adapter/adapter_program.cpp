@@ -272,8 +272,7 @@ int render(int argc, char** argv) {
   if (!render_hosts.empty()) {
     SpreadRequest request{render_hosts, povray,
                           find_host_povray("parallel", environment("PATH"), ""), output};
-    int code = 0;
-    if (spread_render(translation, request, code)) return code;
+    if (const std::optional<int> code = spread_render(translation, request)) return *code;
   }
   // Here only: a spread render is always rendered afresh. +c and -c change no pixel.
   std::vector<std::string> settings;

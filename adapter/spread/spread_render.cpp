@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "adapter/adapter_messages.h"
@@ -58,20 +59,18 @@ bool shared_radiosity_pass(const Staging& staging, const SpreadPlan& plan, Statu
   return status == 0 && fs::exists(staging.jobs_here() / RADIOSITY_FILE, missing);
 }
 
-// True, with the line and the exit code, when a Ctrl-C or a signal stopped the render.
-bool stopped_by_user(bool interrupt, int signal, int& code) {
+// The exit code, its line said, when a Ctrl-C or a signal stopped the render; none else.
+std::optional<int> stopped_by_user(bool interrupt, int signal) {
   if (interrupt) {
     say("interrupted: no picture was written");
-    code = 2;
-    return true;
+    return 2;
   }
   // GNU parallel stops the strips; ended by the signal as a single render would be.
   if (signal) {
     say("stopped by signal " + std::to_string(signal) + ": no picture was written");
-    code = 128 + signal;
-    return true;
+    return 128 + signal;
   }
-  return false;
+  return std::nullopt;
 }
 
 // What a radiosity pass here (through the filter) and the strips (from their jobs' standard
@@ -134,42 +133,44 @@ StripsPlanned planned_strips(const SpreadPlan& plan, const std::vector<RenderHos
   return planned;
 }
 
-}  // namespace
+// Whether and how a render is spread: its plan (with the refusal when it is not spread), the
+// files the scene reads, and what earlier renders of it measured.
+struct SpreadDecision {
+  std::string directory;
+  SpreadPlan plan;
+  SceneFiles scene;
+  std::string rows_key;
+  SpreadHistory history;
+};
 
-bool spread_render(const Translation& translation, const SpreadRequest& request, int& code) {
-  const int64_t started_ms = monotonic_ms();
-  std::vector<RenderHost> host_list;
-  std::string hosts_error;
-  if (!parse_render_hosts(request.host_list, host_list, hosts_error)) {
-    say(hosts_error);
-    code = 1;
-    return true;
-  }
-  const std::string directory = pc::working_directory();
+SpreadDecision decide_spread(const Translation& translation,
+                             const std::vector<RenderHost>& host_list) {
+  SpreadDecision decision;
+  decision.directory = pc::working_directory();
   const int directory_errno = errno;
-  SpreadPlan plan = plan_spread(translation, directory);
+  const std::string& directory = decision.directory;
+  SpreadPlan& plan = decision.plan;
+  plan = plan_spread(translation, directory);
   if (directory.empty())
     plan.refusal =
         std::string("the working directory cannot be named: ") + std::strerror(directory_errno);
   // The scene's files and what earlier renders of it say, before the estimate: with a
   // profile the render is one strip a job slot.
-  SceneFiles scene;
-  std::string rows_key;
-  SpreadHistory history;
+  SceneFiles& scene = decision.scene;
   if (plan.refusal.empty()) {
     scene = scene_files(plan.scene);
-    rows_key = profile_key(translation.arguments(), directory, scene.sent, plan.width, plan.height);
-    history = spread_history(rows_key, host_list);
+    decision.rows_key =
+        profile_key(translation.arguments(), directory, scene.sent, plan.width, plan.height);
+    decision.history = spread_history(decision.rows_key, host_list);
   }
   std::string setting_note;
   if (plan.refusal.empty())
-    plan.refusal =
-        reason_not_to_spread(spread_case(translation.arguments(), directory, plan.width,
-                                         plan.height, host_list, history.profile.has_value()),
-                             environment("LMD_SPREAD"), setting_note);
+    plan.refusal = reason_not_to_spread(
+        spread_case(translation.arguments(), directory, plan.width, plan.height, host_list,
+                    decision.history.profile.has_value()),
+        environment("LMD_SPREAD"), setting_note);
   if (!setting_note.empty()) say(setting_note);
-  const std::vector<std::string>& files = scene.sent;
-  for (const std::string& file : files)
+  for (const std::string& file : scene.sent)
     if (!passes_through_parallel(file))
       plan.refusal = "the scene's file " + file +
                      " holds {, } or a line break, which GNU "
@@ -177,15 +178,32 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   if (plan.refusal.empty() && !scene.outside.empty())
     plan.refusal = "the scene reads " + scene.outside.front() +
                    ", which is outside its directory and not sent: a host would read its own";
+  return decision;
+}
+
+}  // namespace
+
+std::optional<int> spread_render(const Translation& translation, const SpreadRequest& request) {
+  const int64_t started_ms = monotonic_ms();
+  std::vector<RenderHost> host_list;
+  std::string hosts_error;
+  if (!parse_render_hosts(request.host_list, host_list, hosts_error)) {
+    say(hosts_error);
+    return 1;
+  }
+  SpreadDecision decision = decide_spread(translation, host_list);
+  SpreadPlan& plan = decision.plan;
   if (!plan.refusal.empty()) {
     if (!plan.silent) say("not spread over LMD_RENDER_HOSTS: " + plan.refusal + "; rendering here");
-    return false;
+    return std::nullopt;
   }
+  const std::string& directory = decision.directory;
+  const std::vector<std::string>& files = decision.scene.sent;
+  const SpreadHistory& history = decision.history;
   if (request.parallel.empty()) {
     say("cannot spread the render over LMD_RENDER_HOSTS: GNU parallel is not installed "
         "(package parallel)");
-    code = 127;
-    return true;
+    return 127;
   }
   // Found before PATH changes below; a path GNU parallel can put into an -S entry.
   const std::string search_path = environment("PATH");
@@ -195,18 +213,16 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     say("cannot spread the render: the path of ssh, " + ssh +
         ", holds characters GNU parallel "
         "would split or read");
-    code = 1;
-    return true;
+    return 1;
   }
   for (const std::string& note : plan.notes) say(note);
 
-  code = 1;
   TempDirectory staging_directory;
   if (!staging_directory.path().empty()) remove_stale_staging(staging_directory.base());
   if (staging_directory.path().empty()) {
     say("cannot make a directory for the strips in TMPDIR (" + staging_directory.base().string() +
         "): " + staging_directory.why());
-    return true;
+    return 1;
   }
   // ssh's sockets need a short path without blanks, which TMPDIR may not give.
   std::unique_ptr<TempDirectory> socket_directory;
@@ -216,7 +232,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     sockets = socket_directory->path();
     if (sockets.empty()) {
       say("cannot make a directory for ssh's connections in /tmp: " + socket_directory->why());
-      return true;
+      return 1;
     }
   }
   const SpreadTransport transport(ssh, sockets.string());
@@ -241,7 +257,7 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
     if (error) {
       say("cannot give POV-Ray the scene " + plan.scene +
           " under a name it takes: " + error.message());
-      return true;
+      return 1;
     }
     rename_scene(plan, plain);
     staged.front() = {staging.here.string(), plain};
@@ -256,12 +272,13 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   StatusFilter filter(request.output, terminal_width(STDERR_FILENO));
   if (!link_staged_files(staging, staged)) {
     say("cannot link the scene's files into " + staging.jobs_here().string());
-    return true;
+    return 1;
   }
   if (scene_uses_radiosity(files)) {
     say("radiosity: one pass here over the whole picture, its samples shared by every strip");
     const bool saved = shared_radiosity_pass(staging, plan, filter);
-    if (stopped_by_user(interrupted(), stopping_signal(), code)) return true;
+    if (const std::optional<int> stopped = stopped_by_user(interrupted(), stopping_signal()))
+      return stopped;
     if (saved) {
       for (const std::string& word : radiosity_strip_arguments())
         plan.strip_arguments.push_back(word);
@@ -282,31 +299,32 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   if (!unsent.empty()) rounds.fail_all(unsent);
   const bool ran = sent && rounds.run();
   if (hosts.any_remote()) remove_remote_staging(staging, hosts, transport);
-  if (stopped_by_user(interrupt || rounds.interrupt(), signal ? signal : rounds.signal(), code))
-    return true;
-  if (!ran) return true;
+  if (const std::optional<int> stopped =
+          stopped_by_user(interrupt || rounds.interrupt(), signal ? signal : rounds.signal()))
+    return stopped;
+  if (!ran) return 1;
   // What this machine renders as well as any host, once none could be reached.
   if (!rounds.complete() && hosts.all_lost()) {
     say("no host of LMD_RENDER_HOSTS could be reached; rendering here");
-    return false;
+    return std::nullopt;
   }
   // A strip POV-Ray failed, on every host that tried it: a file the scene reads and the
   // strips were not sent, say. Here the scene has all it reads.
   if (!rounds.complete() && !rounds.povray_failure().empty()) {
     say("the spread render failed (" + rounds.povray_failure() + "); rendering here");
-    return false;
+    return std::nullopt;
   }
   if (!rounds.complete()) {
     rounds.say_what_is_missing();
     say("no picture was written: " + plan.output_name + " needs every strip");
-    return true;
+    return 1;
   }
   std::string bytes =
       plan.format == PictureFormat::tga ? tga_bytes(rounds.picture()) : ppm_bytes(rounds.picture());
   std::string write_error;
   if (!write_output(plan.output_name, bytes, write_error)) {
     say(write_error);
-    return true;
+    return 1;
   }
   rounds.say_povray_errors();
   say("rendered in " + std::to_string(strips.size()) + " strips: " + progress.summary());
@@ -317,9 +335,8 @@ bool spread_render(const Translation& translation, const SpreadRequest& request,
   const std::vector<StripRounds::Measure> measured = rounds.measures();
   for (size_t i = 0; i < strips.size(); ++i)
     measures.push_back({strips[i], measured[i].host, measured[i].trace, measured[i].rays});
-  record_strip_costs(rows_key, host_list, plan.height, measures, history.profile);
-  code = 0;
-  return true;
+  record_strip_costs(decision.rows_key, host_list, plan.height, measures, history.profile);
+  return 0;
 }
 
 }  // namespace adapter

@@ -5,6 +5,7 @@
 // output. Strips whose rows did not come back go to the hosts left in further rounds; the
 // adapter puts the strips together into the one output file. Renders that would not gain
 // (spread_worth.h) are rendered here unless LMD_SPREAD=always.
+#include <optional>
 #include <string>
 
 #include "adapter/option_translation.h"
@@ -19,12 +20,12 @@ struct SpreadRequest {
   StatusOutput output = StatusOutput::passthrough;
 };
 
-// Renders `translation` in strips when it can be spread and returns true with the exit
-// code in `code`: 0 when every strip was rendered and the output file written, 1 (naming
-// the host and the rows) when a strip could not be rendered anywhere or the host list is
-// bad, and then no output file is written. Returns false, having said why in one line where it
-// matters, when the render is not one to spread, or none of the hosts could be reached, or a
-// strip's POV-Ray failed on every host; the caller renders it here as before.
-bool spread_render(const Translation& translation, const SpreadRequest& request, int& code);
+// Renders `translation` in strips when it can be spread and returns the exit code: 0 when
+// every strip was rendered and the output file written, 1 (naming the host and the rows)
+// when a strip could not be rendered anywhere or the host list is bad, and then no output
+// file is written. Returns none, having said why in one line where it matters, when the
+// render is not one to spread, or none of the hosts could be reached, or a strip's POV-Ray
+// failed on every host; the caller renders it here as before.
+std::optional<int> spread_render(const Translation& translation, const SpreadRequest& request);
 
 }  // namespace adapter
