@@ -307,8 +307,7 @@ bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadF
     return false;
   }
   const std::string search_path = environment("PATH");
-  std::string ssh = find_host_povray("ssh", search_path, "");
-  if (ssh.empty()) ssh = "ssh";
+  const std::string ssh = find_ssh(search_path);
   TempDirectory staging_directory;
   if (staging_directory.path().empty() || !plain_path(ssh)) {
     say("not spread over LMD_RENDER_HOSTS: no staging directory in TMPDIR or no plain path of "
@@ -317,12 +316,8 @@ bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadF
   }
   remove_stale_staging(staging_directory.base());
   std::unique_ptr<TempDirectory> socket_directory;
-  fs::path sockets = staging_directory.path();
-  if (!plain_path(sockets.string()) || sockets.string().size() > 60) {
-    socket_directory = std::make_unique<TempDirectory>("/tmp");
-    sockets = socket_directory->path();
-  }
-  const SpreadTransport transport(ssh, sockets.string());
+  const SpreadTransport transport(ssh,
+                                  ssh_socket_directory(staging_directory.path(), socket_directory));
   HostTable hosts(host_list, transport);
   Staging staging{
       staging_directory.path(), staging_directory.path().filename().string(), request.parallel, {}};

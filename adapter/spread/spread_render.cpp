@@ -207,8 +207,7 @@ std::optional<int> spread_render(const Translation& translation, const SpreadReq
   }
   // Found before PATH changes below; a path GNU parallel can put into an -S entry.
   const std::string search_path = environment("PATH");
-  std::string ssh = find_host_povray("ssh", search_path, "");
-  if (ssh.empty()) ssh = "ssh";
+  const std::string ssh = find_ssh(search_path);
   if (!plain_path(ssh)) {
     say("cannot spread the render: the path of ssh, " + ssh +
         ", holds characters GNU parallel "
@@ -226,16 +225,12 @@ std::optional<int> spread_render(const Translation& translation, const SpreadReq
   }
   // ssh's sockets need a short path without blanks, which TMPDIR may not give.
   std::unique_ptr<TempDirectory> socket_directory;
-  fs::path sockets = staging_directory.path();
-  if (!plain_path(sockets.string()) || sockets.string().size() > 60) {
-    socket_directory = std::make_unique<TempDirectory>("/tmp");
-    sockets = socket_directory->path();
-    if (sockets.empty()) {
-      say("cannot make a directory for ssh's connections in /tmp: " + socket_directory->why());
-      return 1;
-    }
+  const std::string sockets = ssh_socket_directory(staging_directory.path(), socket_directory);
+  if (sockets.empty()) {
+    say("cannot make a directory for ssh's connections in /tmp: " + socket_directory->why());
+    return 1;
   }
-  const SpreadTransport transport(ssh, sockets.string());
+  const SpreadTransport transport(ssh, sockets);
   HostTable hosts(host_list, transport);
   Staging staging{
       staging_directory.path(), staging_directory.path().filename().string(), request.parallel, {}};

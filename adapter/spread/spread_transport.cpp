@@ -1,6 +1,7 @@
 #include "adapter/spread/spread_transport.h"
 
 #include "adapter/child_run.h"
+#include "adapter/host_povray.h"
 
 namespace adapter {
 
@@ -90,6 +91,18 @@ bool SpreadTransport::ssh(const RenderHost& host, const std::vector<std::string>
   words.insert(words.end(), tail.begin(), tail.end());
   StatusFilter quiet(StatusOutput::passthrough);
   return run_with_status({ssh_, words, "ssh", "", true}, quiet) == 0;
+}
+
+std::string find_ssh(const std::string& search_path) {
+  const std::string ssh = find_host_povray("ssh", search_path, "");
+  return ssh.empty() ? "ssh" : ssh;
+}
+
+std::string ssh_socket_directory(const std::filesystem::path& staging,
+                                 std::unique_ptr<TempDirectory>& own) {
+  if (plain_path(staging.string()) && staging.string().size() <= 60) return staging.string();
+  own = std::make_unique<TempDirectory>("/tmp");
+  return own->path().string();
 }
 
 }  // namespace adapter

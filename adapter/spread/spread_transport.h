@@ -2,10 +2,13 @@
 // How GNU parallel reaches the hosts of a spread render: one ssh connection per host for the
 // whole render (ssh's ControlMaster, its socket in a private directory of the render's), with
 // keep-alives so that a host that falls silent is given up within seconds, not minutes.
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "adapter/spread/render_hosts.h"
+#include "adapter/spread/staging_directory.h"
 
 namespace adapter {
 
@@ -40,6 +43,14 @@ class SpreadTransport {
 
 // A path GNU parallel can take inside an -S entry, which it splits at blanks.
 bool plain_path(const std::string& path);
+
+// ssh as the transport runs it: the one on `search_path`, else the name alone.
+std::string find_ssh(const std::string& search_path);
+
+// Where ssh's sockets go: `staging` when its path is short and without blanks, as they need;
+// else a private directory of /tmp, made into `own`. Empty when that cannot be made.
+std::string ssh_socket_directory(const std::filesystem::path& staging,
+                                 std::unique_ptr<TempDirectory>& own);
 
 // Seconds of silence after which ssh gives a host up.
 constexpr int SILENT_HOST_SECONDS = 8;
