@@ -262,7 +262,7 @@ int render_animation_here(const AnimationRequest& request) {
     std::vector<size_t> places;
     for (size_t i = 0; i < frames.size(); ++i)
       if (!there[i]) {
-        missing.push_back({frames[i].number, frames[i].name});
+        missing.push_back({frames[i].number, frames[i].position, frames[i].name});
         places.push_back(i);
       }
     // The hosts' jobs read the scene under its own name, not through the links here.

@@ -42,21 +42,26 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// One job: a run of consecutive frames of the plan, by their places in `frames`.
+// One job: a run of frames consecutive in the plan, by their places in `frames`.
 struct FrameRun {
   size_t first = 0;
   size_t count = 0;
 };
 
-// `pending` (places in the plan, in order) cut into about `jobs` runs of consecutive frames.
-std::vector<FrameRun> runs_for(const std::vector<size_t>& pending, size_t jobs) {
+// `pending` (places in `frames`, in order) cut into about `jobs` runs of frames consecutive
+// in the plan. POV-Ray renders every frame of the plan from +sf to +ef, so a run never spans
+// a frame that is not given (one there already): its picture would be taken for the next.
+std::vector<FrameRun> runs_for(const std::vector<size_t>& pending,
+                               const std::vector<SpreadFrame>& frames, size_t jobs) {
   std::vector<FrameRun> runs;
   if (pending.empty()) return runs;
   jobs = std::max<size_t>(1, std::min(jobs, pending.size()));
   const size_t each = (pending.size() + jobs - 1) / jobs;
   for (size_t i = 0; i < pending.size();) {
     FrameRun run{pending[i], 1};
-    for (++i; i < pending.size() && run.count < each && pending[i] == pending[i - 1] + 1; ++i)
+    for (++i; i < pending.size() && run.count < each && pending[i] == pending[i - 1] + 1 &&
+              frames[pending[i]].position == frames[pending[i - 1]].position + 1;
+         ++i)
       ++run.count;
     runs.push_back(run);
   }
@@ -138,7 +143,7 @@ class FrameRounds : public StatusTick {
       size_t slots = 0;
       for (size_t i = 0; i < hosts_.size(); ++i)
         if (!hosts_.failed(i)) slots += static_cast<size_t>(std::max(1, hosts_.at(i).slots));
-      runs_ = runs_for(pending, slots);
+      runs_ = runs_for(pending, frames_, slots);
       taken_.assign(runs_.size(), Taken{});
       round_dir_ = "frames" + std::to_string(round);
       std::error_code error;

@@ -18,7 +18,8 @@ namespace adapter {
 
 struct SpreadFrame {
   long number = 0;
-  std::string name;  // beside the scene
+  size_t position = 0;  // 1-based, in the animation's plan: frames given may have gaps
+  std::string name;     // beside the scene
 };
 
 struct FramesSpreadRequest {

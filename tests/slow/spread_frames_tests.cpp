@@ -163,6 +163,27 @@ TEST_F(SpreadFramesTest, AfterCtrlCTheNextRenderRendersOnlyTheMissingFrames) {
   expect_nothing_left();
 }
 
+// Frames there already between missing ones (as a Ctrl-C leaves them): a job's run never
+// spans a frame that is there, so every frame holds its own picture, not its neighbour's.
+TEST_F(SpreadFramesTest, FramesThereBetweenTheMissingOnesSplitTheRuns) {
+  write_moving_scene(12);
+  variables.push_back("LMD_FILM=off");
+  lmd_test::ChildOutcome first = render(line, "3/:");
+  ASSERT_TRUE(first.exited(0)) << first;
+  for (int frame : {3, 4, 6, 7, 8, 10, 11, 12}) {
+    std::string number = (frame < 10 ? "0" : "") + std::to_string(frame);
+    ASSERT_TRUE(fs::remove(work / ("BALL" + number + ".TGA"))) << number;
+  }
+  lmd_test::ChildOutcome again = render(line, "3/:");
+  ASSERT_TRUE(again.exited(0)) << again;
+  EXPECT_NE(again.error_output.find("4 of 12 frames of BALL.TGA are there already"),
+            std::string::npos)
+      << again;
+  EXPECT_NE(again.error_output.find("rendering 8 frames on 1 host"), std::string::npos) << again;
+  expect_bare_povrays_frames(12);
+  expect_nothing_left();
+}
+
 TEST_F(SpreadFramesTest, AFewCheapFramesRenderHere) {
   write_moving_scene(2);
   spread_setting = "auto";
