@@ -181,6 +181,7 @@ int render(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> options;
+  std::optional<bool> preview_round;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (parse_switch(argument).is_switch()) {
@@ -193,7 +194,7 @@ int render(int argc, char** argv) {
       return 1;
     }
     std::vector<std::string> found = find_option_files(argument);
-    if (!take_option_file_of_round(found.size() == 1 ? found[0] : argument, error)) {
+    if (!take_option_file_of_round(found.size() == 1 ? found[0] : argument, preview_round, error)) {
       say_and_note(error);
       return 1;
     }
@@ -250,7 +251,8 @@ int render(int argc, char** argv) {
     request.plan = plan;
     request.fingerprint =
         render_fingerprint(scene_argument(translation.switches), ini.text, options);
-    request.preview = is_preview(options);
+    // The shell's word on its round; only without one the preset's options tell.
+    request.preview = preview_round.value_or(is_preview(options));
     request.output = output;
     request.film.ffmpeg = find_host_povray("ffmpeg", environment("PATH"), "");
     request.film.setting = environment("LMD_FILM");

@@ -151,6 +151,7 @@ void Machine::choose_session_script() {
   now.scripts_played = session.scripts_played + 1;
   now.last_render = std::move(session.last_render);
   now.option_file = std::move(session.option_file);
+  now.option_round = session.option_round;
   if (!write_dos_session(config_.session_file, now, error))
     std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
@@ -364,7 +365,7 @@ void Machine::shutdown() {
   display_.reset();
   std::string error;
   if (!config_.session_file.empty() &&
-      !save_program_session(config_.session_file, drives_, option_file_, error))
+      !save_program_session(config_.session_file, drives_, option_file_, option_round_, error))
     std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
 

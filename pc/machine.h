@@ -102,8 +102,12 @@ class Machine final : public HostInput {
   // Under the batch runner: LMD_SESSION names its session file.
   bool in_batch_session() const { return !config_.session_file.empty(); }
   // The option file the program has written for the raytracer this round, by its host
-  // path: the session says so at the exit (dos_session.h), and only that file is rendered.
-  void note_option_file(std::string host_path) { option_file_ = std::move(host_path); }
+  // path: the session says so at the exit (dos_session.h), and only that file is rendered;
+  // `round` says whether the round is a render or a preview.
+  void note_option_file(std::string host_path, OptionRound round) {
+    option_file_ = std::move(host_path);
+    option_round_ = round;
+  }
 
   // Ends the process: session saved, display closed.
   [[noreturn]] void exit_process(int code);
@@ -160,6 +164,7 @@ class Machine final : public HostInput {
   bool scripts_used_up_ = false;
   std::optional<RenderRecord> last_render_;
   std::string option_file_;
+  OptionRound option_round_ = OptionRound::render;
 };
 
 // The machine the program runs on. On first use without one it boots from the process

@@ -85,6 +85,45 @@ TEST(DosSessionFormatTest, TheOptionFileOfTheRoundRoundTrips) {
   }
 }
 
+// The round stands beside its file only; a bad or second round line makes the file malformed.
+TEST(DosSessionFormatTest, TheRoundOfTheOptionFileRoundTripsBesideItsFileOnly) {
+  struct Case {
+    std::optional<std::string> option_file;
+    std::optional<pc::OptionRound> round;
+    const char* line;  // null: none
+  };
+  const Case cases[] = {
+      {"/s/LMD.CFG", pc::OptionRound::render, "option-round=render\n"},
+      {"/s/LMD.CFG", pc::OptionRound::preview, "option-round=preview\n"},
+      {"/s/LMD.CFG", std::nullopt, nullptr},
+      {"", pc::OptionRound::preview, nullptr},
+      {std::nullopt, pc::OptionRound::render, nullptr},
+  };
+  for (const Case& c : cases) {
+    pc::DosSession session;
+    session.option_file = c.option_file;
+    session.option_round = c.round;
+    std::string text = pc::format_dos_session(session);
+    EXPECT_EQ(text.find("option-round=") != std::string::npos, c.line != nullptr) << text;
+    if (c.line) {
+      EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+    pc::DosSession parsed;
+    std::string error;
+    ASSERT_TRUE(pc::parse_dos_session(text, parsed, error)) << error;
+    EXPECT_EQ(parsed.option_round, c.line ? c.round : std::nullopt) << text;
+  }
+  for (const char* bad : {"option-round=Preview\n", "option-round=\n",
+                          "option-round=render\noption-round=preview\n"}) {
+    pc::DosSession parsed;
+    std::string error;
+    EXPECT_FALSE(
+        pc::parse_dos_session(std::string("LMD-SESSION 1\ncurrent=C\n") + bad, parsed, error))
+        << bad;
+    EXPECT_NE(error.find("option-round"), std::string::npos) << error;
+  }
+}
+
 // The adapter's record of how the last render ended lives beside the drives.
 TEST(DosSessionFormatTest, TheLastRenderRoundTripsAndAnyReasonIsOneLineThatFits) {
   pc::DosSession session;

@@ -155,13 +155,13 @@ TEST_F(OptionFileTest, EachChoiceWritesItsLineWithoutALineEnd) {
     render_settings = lmd::RenderSettings{};
     std::ofstream(file(), std::ios::binary) << std::string(300, 'X') << "\r\n";
     c.choose();
-    ASSERT_EQ(lmd::write_option_file(), 0) << c.name;
+    ASSERT_EQ(lmd::write_option_file(false), 0) << c.name;
     EXPECT_EQ(read_bytes(file()), c.line) << c.name;
   }
 }
 
 TEST_F(OptionFileTest, DefaultsGiveThe58Characters) {
-  ASSERT_EQ(lmd::write_option_file(), 0);
+  ASSERT_EQ(lmd::write_option_file(false), 0);
   std::string bytes = read_bytes(file());
   EXPECT_EQ(bytes.size(), 58u);
   EXPECT_EQ(bytes, DEFAULT_LINE);
@@ -171,11 +171,11 @@ TEST_F(OptionFileTest, DefaultsGiveThe58Characters) {
 TEST_F(OptionFileTest, AFileThatCannotBeWrittenIsReported) {
   // A directory by the name of the file cannot be opened for writing, even by root.
   fs::create_directory(file());
-  EXPECT_NE(lmd::write_option_file(), 0);
+  EXPECT_NE(lmd::write_option_file(false), 0);
   fs::remove(file());
   // A link out of the drives leads nowhere the shell may write.
   fs::create_symlink("/dev/full", file());
-  EXPECT_NE(lmd::write_option_file(), 0);
+  EXPECT_NE(lmd::write_option_file(false), 0);
 }
 
 // A link by the name of the option file is replaced, never written through; a read-only one
@@ -184,7 +184,7 @@ TEST_F(OptionFileTest, ALinkIsReplacedAndAReadOnlyFileKept) {
   const fs::path other = drive.root() / "NOTES.TXT";
   std::ofstream(other, std::ios::binary) << "the user's own notes";
   fs::create_symlink(other, file());
-  ASSERT_EQ(lmd::write_option_file(), 0);
+  ASSERT_EQ(lmd::write_option_file(false), 0);
   EXPECT_EQ(read_bytes(other), "the user's own notes");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
   EXPECT_EQ(read_bytes(file()), DEFAULT_LINE);
@@ -192,7 +192,7 @@ TEST_F(OptionFileTest, ALinkIsReplacedAndAReadOnlyFileKept) {
   fs::remove(file());
   std::ofstream(file(), std::ios::binary) << "kept";
   fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(lmd::write_option_file(), EACCES);
+  EXPECT_EQ(lmd::write_option_file(false), EACCES);
   EXPECT_EQ(read_bytes(file()), "kept");
 }
 
@@ -216,7 +216,7 @@ TEST_F(OptionFileTest, AFullDiskLeavesTheOldFileWhole) {
       const std::string block(4096, 'f');
       for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
     }
-    const int error = lmd::write_option_file();
+    const int error = lmd::write_option_file(false);
     _exit(error == ENOSPC && read_bytes(file()) == old_line ? 0 : 1);
   }
   int status = 0;

@@ -42,12 +42,13 @@ class ShellFailureExitTest : public ::testing::Test {
   }
   fs::path script_file() const { return shell.root() / "input.txt"; }
   fs::path session_file() const { return shell.root() / "session"; }
-  std::optional<std::string> option_file_said() const {
+  pc::DosSession session_said() const {
     pc::DosSession session;
     std::string error;
     EXPECT_TRUE(pc::read_dos_session(session_file().string(), session, error)) << error;
-    return session.option_file;
+    return session;
   }
+  std::optional<std::string> option_file_said() const { return session_said().option_file; }
 
   lmd_test::ShellRunner shell{"failure_exit"};
 };
@@ -80,14 +81,28 @@ TEST_F(ShellFailureExitTest, OwnFailuresEndWithZeroOnlyUnderTheBatchRunner) {
   }
 }
 
+// And what the round asks of it: the start batch runs the same command for exit codes 1
+// and 2.
 TEST_F(ShellFailureExitTest, TheSessionNamesTheOptionFileWrittenForThisRound) {
-  lmd_test::ChildOutcome rendered = run_script("key F10\n", true);
-  ASSERT_TRUE(rendered.exited(1)) << rendered;
-  EXPECT_EQ(option_file_said(), (shell.work() / "LMD.CFG").string());
+  struct Case {
+    const char* script;
+    int code;
+    pc::OptionRound round;
+  };
+  const Case cases[] = {{"key F10\n", 1, pc::OptionRound::render},
+                        {"key F9\n", 2, pc::OptionRound::preview},
+                        {"key Alt+R\n", 1, pc::OptionRound::render}};
+  for (const Case& c : cases) {
+    lmd_test::ChildOutcome rendered = run_script(c.script, true);
+    ASSERT_TRUE(rendered.exited(c.code)) << c.script << rendered;
+    EXPECT_EQ(option_file_said(), (shell.work() / "LMD.CFG").string()) << c.script;
+    EXPECT_EQ(session_said().option_round, c.round) << c.script;
+  }
 
   lmd_test::ChildOutcome quit = run_script("key Esc\n", true);
   ASSERT_TRUE(quit.exited(0)) << quit;
   EXPECT_EQ(option_file_said(), std::string()) << "an exit that wrote nothing says so";
+  EXPECT_EQ(session_said().option_round, std::nullopt) << "no round without a file";
   EXPECT_TRUE(fs::exists(shell.work() / "LMD.CFG"))
       << "the file of the round before is still there";
 }

@@ -24,8 +24,9 @@ FramePlan plan_frames(const IniAnimation& animation);
 // `output` with `frame` before its extension (after its last dot; at the end without one).
 std::string frame_name(const std::string& output, long frame, int digits);
 
-// The shell's preview preset (no antialiasing, quality 2, no file, the picture shown): a
-// quick look at the first frame, not the whole film.
+// Without the session's word on the round, the shell's preview preset (no antialiasing,
+// quality 2, no file, the picture shown) tells a preview: a quick look at the first frame,
+// not the whole film.
 bool is_preview(const std::vector<std::string>& options);
 
 }  // namespace adapter

@@ -57,6 +57,7 @@ struct Seen {
   bool render_scene = false;
   bool render_reason = false;
   bool option_file = false;
+  bool option_round = false;
   bool render_part() const { return render_code || render_scene || render_reason; }
 };
 
@@ -160,6 +161,17 @@ bool parse_line(std::string_view line, DosSession& session, RenderRecord& render
     seen.option_file = true;
     return true;
   }
+  if (name == "option-round") {
+    if (seen.option_round || (value != "render" && value != "preview")) {
+      error = seen.option_round
+                  ? "option-round is given twice"
+                  : "option-round=" + printable(value) + " is neither render nor preview";
+      return false;
+    }
+    session.option_round = value == "render" ? OptionRound::render : OptionRound::preview;
+    seen.option_round = true;
+    return true;
+  }
   if (name == "scripts") {
     if (has_scripts || !parse_count(value, session.scripts_played)) {
       error = has_scripts ? "the script count is given twice"
@@ -241,6 +253,9 @@ std::string format_dos_session(const DosSession& session) {
     text.append("option-file=")
         .append(option_file->find_first_of("\r\n") == std::string::npos ? *option_file : "") +=
         '\n';
+  if (session.option_round && session.option_file && !session.option_file->empty())
+    text.append("option-round=")
+        .append(*session.option_round == OptionRound::render ? "render" : "preview") += '\n';
   for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
     if (!session.directories[drive]) continue;
     text += static_cast<char>('A' + drive);
@@ -301,6 +316,7 @@ DosSession session_kept_from(const std::string& file, const DosDrives& drives) {
     session.scripts_played = before.scripts_played;
     session.last_render = std::move(before.last_render);
     session.option_file = std::move(before.option_file);
+    session.option_round = before.option_round;
   }
   return session;
 }
@@ -312,9 +328,11 @@ bool save_dos_session(const std::string& file, const DosDrives& drives, std::str
 }
 
 bool save_program_session(const std::string& file, const DosDrives& drives,
-                          const std::string& option_file, std::string& error) {
+                          const std::string& option_file, std::optional<OptionRound> round,
+                          std::string& error) {
   DosSession session = session_kept_from(file, drives);
   session.option_file = option_file;
+  session.option_round = option_file.empty() ? std::nullopt : round;
   return write_dos_session(file, session, error);
 }
 

@@ -27,14 +27,17 @@
 //   render-scene=BAD.POV      the scene the option file named
 //   render-reason=File 'BAD.POV' line 1: Parse Error: Cannot open include file x.inc.
 //
-// The option file that the shell wrote for this round, at most once:
+// The option file that the shell wrote for this round, and what the round asks of it, each
+// at most once:
 //
 //   option-file=/home/me/.local/share/lumidesk/LMD.CFG
+//   option-round=preview      render or preview
 //
 // The shell writes the line at every exit, the host path of the LMD.CFG it wrote or nothing
 // after the "=" when it wrote none; the adapter renders only that file and then empties the
 // line, so an option file of an earlier round is never rendered again. No line at all: no
-// shell has run in this session.
+// shell has run in this session. The round line stands only beside a file; the start batch
+// runs the same command for a render and a preview, so the adapter learns which from it.
 //
 // A render-end line makes the record; the others belong to it. A scene or reason is any
 // text up to its line's end; a longer one than RENDER_TEXT_MAX is cut there. Empty lines
@@ -67,12 +70,15 @@ struct RenderRecord {
   bool operator==(const RenderRecord&) const = default;
 };
 
+enum class OptionRound { render, preview };
+
 struct DosSession {
   int current_drive = 2;
   std::array<std::optional<std::string>, DRIVE_COUNT> directories;  // "\DIR\SUB"
   uint32_t scripts_played = 0;
   std::optional<RenderRecord> last_render;
   std::optional<std::string> option_file;  // "": the last program wrote none
+  std::optional<OptionRound> option_round;
 };
 
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error);
@@ -97,9 +103,10 @@ bool write_dos_session(const std::string& file, const DosSession& session, std::
 // the option file that `file` holds.
 bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error);
 // The same at the exit of a DOS program, which says which option file it wrote for this
-// round ("" none).
+// round ("" none) and what the round asks of it (none with no file).
 bool save_program_session(const std::string& file, const DosDrives& drives,
-                          const std::string& option_file, std::string& error);
+                          const std::string& option_file, std::optional<OptionRound> round,
+                          std::string& error);
 
 // What a DOS program finds at start: the drive and directory of `start_dir` (empty: the
 // working directory), unless `session_file` is named; then the session's, where it can be

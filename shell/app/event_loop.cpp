@@ -217,14 +217,14 @@ void report_scene_place_gone() {
 
 // LMD.CFG beside the picked scene, that directory left current (scene_place.h); for a
 // typed name in the current directory. On a failure the shell is where the user browsed.
-bool write_option_file_for_scene() {
+bool write_option_file_for_scene(bool preview) {
   DosPlace browsed = current_place();
   bool away = scene_place.drive >= 0 && !same_place(scene_place, browsed);
   if (away && !enter_place(scene_place)) {
     report_scene_place_gone();
     return false;
   }
-  int error = write_option_file();
+  int error = write_option_file(preview);
   if (error == 0) return true;
   if (away) enter_place(browsed);
   report_write_failure(error);
@@ -260,14 +260,14 @@ void open_entry(int16_t n) {
 
 void do_render() {
   main_screen.render_button->flash();
-  if (write_option_file_for_scene()) exit_shell(EXIT_RENDER);
+  if (write_option_file_for_scene(false)) exit_shell(EXIT_RENDER);
 }
 
 void do_preview() {
   main_screen.preview_button->flash();
   RenderSettings chosen = render_settings;
   apply_preview_preset();
-  if (write_option_file_for_scene()) exit_shell(EXIT_PREVIEW);
+  if (write_option_file_for_scene(true)) exit_shell(EXIT_PREVIEW);
   // The preset never shows: the user goes on with what was chosen.
   render_settings = chosen;
 }

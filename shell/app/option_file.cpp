@@ -37,12 +37,12 @@ size_t compose_option_line(const RenderSettings& settings, char (&line)[OPTION_L
   return std::strlen(line);
 }
 
-int write_option_file() {
+int write_option_file(bool preview) {
   char line[OPTION_LINE_SIZE];
   size_t length = compose_option_line(render_settings, line);
   errno = 0;
   if (write_whole_file(OPTION_FILE_NAME, std::string_view(line, length)) != 0) return failure();
-  note_option_file(OPTION_FILE_NAME);
+  note_option_file(OPTION_FILE_NAME, preview ? 1 : 0);
   return 0;
 }
 

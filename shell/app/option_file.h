@@ -17,7 +17,8 @@ size_t compose_option_line(const RenderSettings& settings, char (&line)[OPTION_L
 // Makes the line of render_settings the whole of LMD.CFG at once (write_whole_file): a
 // failure leaves an old LMD.CFG whole, a link by that name is replaced, not followed, and a
 // read-only LMD.CFG is kept. Returns 0 when the whole line reached the file, else the errno
-// of the step that failed.
-int write_option_file();
+// of the step that failed. `preview` tells the batch session whether the file is for a
+// preview or a render (the start batch runs the same command for both).
+int write_option_file(bool preview);
 
 }  // namespace lmd

@@ -96,7 +96,8 @@ void clear_last_render();
 // runner, whose start batch would take any other code for a render request.
 [[noreturn]] void exit_after_failure(int status);
 // Tells the batch runner's session that `path`, just written, is the option file for the
-// raytracer to run this round; without a batch runner nothing.
-void note_option_file(const char* path);
+// raytracer to run this round, for a preview when `preview` is not 0, else for a render;
+// without a batch runner nothing.
+void note_option_file(const char* path, int preview);
 
 }  // namespace lmd

@@ -69,11 +69,11 @@ void exit(int status) { pc::machine().exit_process(status); }
 
 void exit_after_failure(int status) { pc::machine().exit_after_failure(status); }
 
-void note_option_file(const char* path) {
+void note_option_file(const char* path, int preview) {
   pc::Machine& m = pc::machine();
   if (!m.in_batch_session() || !path) return;
   std::optional<std::string> host = m.drives().host_path(path, pc::PathUse::File);
-  if (host) m.note_option_file(*host);
+  if (host) m.note_option_file(*host, preview ? pc::OptionRound::preview : pc::OptionRound::render);
 }
 
 }  // namespace lmd

@@ -222,6 +222,43 @@ TEST_F(PovrayAdapterAnimationTest, SlowAPreviewRendersTheFirstFrameOnly) {
   EXPECT_TRUE(scene_files().empty());
 }
 
+// Under lmdbat the start batch runs the same command for a render and a preview; the shell
+// says which in the session, and that counts, not the preview preset's look-alike settings.
+TEST_F(PovrayAdapterAnimationTest, SlowTheSessionsRoundTellsARenderFromAPreview) {
+  std::ofstream(drive.work() / "BALL.POV") << moving_scene();
+  std::ofstream(drive.work() / "ball.ini") << "Initial_Frame=3\nFinal_Frame=6\n";
+  const fs::path session = drive.root() / "session";
+  const std::string preset = " +iBALL.POV +oBALL.TGA +w32 +h24 -a +q2 -f -v +d +b30 +c +p +x";
+  struct Case {
+    const char* round;
+    std::string option_line;
+    bool every_frame;
+  };
+  const Case cases[] = {
+      {"render", preset, true},
+      {"preview", preset, false},
+      {"preview", render_line(32, 24), false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.round) + " of" + c.option_line;
+    std::ofstream(session, std::ios::binary)
+        << "LMD-SESSION 1\ncurrent=C\noption-file=" << (drive.work() / "LMD.CFG").string()
+        << "\noption-round=" << c.round << "\n";
+    lmd_test::ChildOptions options = adapter_options(c.option_line);
+    options.variables.push_back("LMD_SESSION=" + session.string());
+    lmd_test::ChildOutcome outcome =
+        lmd_test::ChildProcess(options).wait(std::chrono::seconds(240));
+    ASSERT_TRUE(outcome.exited(0)) << what << ": " << outcome;
+    EXPECT_NE(outcome.error_output.find("at frame 3\n"), std::string::npos) << what << outcome;
+    for (const char* later : {"at frame 4\n", "at frame 6\n"})
+      EXPECT_EQ(outcome.error_output.find(later) != std::string::npos, c.every_frame)
+          << what << ": " << later << outcome;
+    EXPECT_EQ(read_bytes(session).find("option-round="), std::string::npos)
+        << what << ": the round is taken out with its file";
+    for (const std::string& name : scene_files()) fs::remove(drive.work() / name);
+  }
+}
+
 TEST_F(PovrayAdapterAnimationTest, SlowOneFrameIsWrittenUnderTheOutputNameItself) {
   std::ofstream(drive.work() / "BALL.POV") << moving_scene();
   std::ofstream(drive.work() / "ball.ini") << "Initial_Frame=5\nFinal_Frame=5\n";
