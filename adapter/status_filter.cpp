@@ -29,6 +29,7 @@ std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
   errors_.feed(bytes);
   times_.feed(bytes);
   ending_.feed(bytes);
+  run_frames_.feed(bytes);
   return filter(notice_.feed(bytes), now_ms);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "adapter/config_notice.h"
+#include "adapter/frame_banner.h"
 #include "adapter/povray_end.h"
 #include "adapter/povray_times.h"
 #include "adapter/render_record.h"
@@ -54,6 +55,11 @@ class StatusFilter {
   // How POV-Ray's run ended, as what was fed tells (povray_end.h).
   PovrayEnd ending() const { return ending_.end(); }
 
+  // The frame of its run that POV-Ray last announced since start_run (frame_banner.h), 0
+  // for none.
+  long run_frame() const { return run_frames_.frame(); }
+  void start_run() { run_frames_.restart(); }
+
   // From now on the bar shows `text`, a progress of the caller's own (the strips of a
   // spread render) in place of POV-Ray's; returns what to write. Nothing on a log.
   std::string show(std::string_view text);
@@ -88,6 +94,7 @@ class StatusFilter {
   ErrorLineFinder errors_;
   PovrayTimesFinder times_;
   PovrayEndFinder ending_;
+  RunFrameFinder run_frames_;
 };
 
 }  // namespace adapter

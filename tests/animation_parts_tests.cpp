@@ -8,6 +8,7 @@
 #include "adapter/animation/frame_file.h"
 #include "adapter/animation/frame_plan.h"
 #include "adapter/animation/frame_record.h"
+#include "adapter/frame_banner.h"
 #include "adapter/spread/tga_image.h"
 #include "adapter/status_filter.h"
 
@@ -94,6 +95,36 @@ TEST(AnimationPartsTest, TheBarNamesTheFrameAndTheTimeLeftForTheAnimation) {
   EXPECT_EQ(filter.bar(), "frame 4 of 24  rendering [###############---------------]  50%");
   adapter::StatusFilter log(adapter::StatusOutput::passthrough, 80);
   EXPECT_EQ(log.show_frames({3, 24, 1000}), "");
+}
+
+// POV-Ray's word on the frame of its run, fed in pieces of any size.
+TEST(AnimationPartsTest, TheFrameOfTheRunIsPovraysLastBanner) {
+  struct Case {
+    const char* output;
+    long frame;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"Rendering frame 1 of 4\nRendering frame 1 of 4\nParsing 3K tokens\r", 1},
+      {"Rendering frame 1 of 4\nRendered 10 of 20 pixels (50%)\rRendering frame 3 of 4\n", 3},
+      {"Rendering frame 2 of 4\r\nRendering frame 12 of 4\n", 2},  // past the run: not one
+      {"Rendering frame 2 of 4\n  Rendering frame 3 of 4\n", 2},
+      {"Rendering frame 2 of 4\nRendering frame 3 of 4 and more\n", 2},
+      {"Rendering frame 0 of 4\nRendering frame -1 of 4\n", 0},
+      {"Rendering frame 4 of 4", 4},  // the last line unended
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+      adapter::RunFrameFinder finder;
+      const std::string_view output = c.output;
+      for (size_t at = 0; at < output.size(); at += piece) finder.feed(output.substr(at, piece));
+      EXPECT_EQ(finder.frame(), c.frame) << c.output << " in pieces of " << piece;
+    }
+  }
+  adapter::RunFrameFinder finder;
+  finder.feed("Rendering frame 3 of 4\n");
+  finder.restart();
+  EXPECT_EQ(finder.frame(), 0);
 }
 
 }  // namespace

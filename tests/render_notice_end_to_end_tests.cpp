@@ -1,7 +1,8 @@
 // The notice of a failed last render, as a user meets it: lmd started under a batch
 // runner's session that records how the last render ended, and the whole chain with the
-// real POV-Ray rendering a scene that cannot be parsed. Checked in screenshots: the box,
-// its text read back, and the start screen pixel for pixel once the notice is closed.
+// real POV-Ray rendering a scene that cannot be parsed, or an animation one of whose
+// frames cannot be. Checked in screenshots: the box, its text read back, and the start
+// screen pixel for pixel once the notice is closed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -244,6 +245,24 @@ TEST_F(RenderNoticeChainTest, AParseErrorIsShownAtTheNextStartAndOnlyThere) {
       << "POV-Ray's own error line";
   EXPECT_EQ(differing(screen("closed.png"), first), 0) << "closed, the start screen is back";
   EXPECT_EQ(differing(screen("again.png"), first), 0) << "a further start shows nothing";
+}
+
+// An animation whose third frame fails: the notice names the frame before POV-Ray's line.
+TEST_F(RenderNoticeChainTest, AFrameThatFailedIsNamedInTheNotice) {
+  const fs::path scenes = drive.root() / "LUMIDESK" / "SCENES";
+  fs::remove(scenes / "CHESS.POV");
+  std::ofstream(scenes / "BAD.POV")
+      << "#version 3.7;\n#if (frame_number = 3) #error \"no light at frame 3\" #end\n"
+         "camera { location -3 * z look_at 0 }\nlight_source { <2, 4, -3> color rgb 1 }\n"
+         "sphere { x * clock, 1 pigment { rgb 1 } }\n";
+  std::ofstream(scenes / "bad.ini") << "Initial_Frame=1\nFinal_Frame=4\n";
+  ASSERT_TRUE(run_rounds({render_first_scene(), shot("notice.png") + "key Esc\n"}));
+  const Notice shown = notice_in(screen("notice.png"));
+  EXPECT_TRUE(shown.shown) << read_bytes(drive.root() / "lmdbat.err");
+  EXPECT_EQ(shown.upper, "Render failed: BAD.POV");
+  EXPECT_EQ(shown.lower, std::string("frame 3: File 'BAD.POV' line 2: Parse Error: Parse halted")
+                             .substr(0, LINE_CELLS))
+      << read_bytes(drive.root() / "lmdbat.err");
 }
 
 TEST_F(RenderNoticeChainTest, AfterARenderThatWentWellTheStartScreenIsAsBefore) {

@@ -309,6 +309,7 @@ int render_animation_here(const AnimationRequest& request) {
     if (one_picture && !watched.empty())
       watched.front().rendered = rendered_base + translation.output_extension;
     tick.start_run(watched);
+    filter.start_run();
     int code =
         run_with_status(ChildCommand{request.povray, run_arguments, "povray", ""}, filter, &tick);
     note_povray_ended(filter.first_error());
@@ -328,7 +329,12 @@ int render_animation_here(const AnimationRequest& request) {
       return 1;
     }
     if (code != 0) {
-      if (const Frame* frame = tick.unfinished()) note_failed_frame(frame->number);
+      // Without files to watch, POV-Ray's own word on the frame it was at.
+      const long at = filter.run_frame();
+      if (const Frame* frame = tick.unfinished())
+        note_failed_frame(frame->number);
+      else if (at >= 1 && at <= static_cast<long>(run.size()))
+        note_failed_frame(run[static_cast<size_t>(at - 1)].number);
       return code;
     }
     if (const Frame* frame = tick.unfinished()) {
