@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/machine.h"
@@ -112,37 +113,45 @@ void BM_DirectorySearchesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectorySearchesOnly)->Unit(benchmark::kMillisecond);
 
-// The floor for a scan that answers as DOS does: one listing of the directory, and a stat of
-// every entry a search delivers (a file found by "*" with the directory attribute carries
-// its size, time and read-only bit), "." and ".." included. With `scenes_only` only the
-// scenes and the two dot entries are looked at: what the table itself needs.
-void floor_listing_and_stats(benchmark::State& state, bool scenes_only) {
+// The floors a scan is held against: one listing of the directory (names and readdir's
+// kinds, sorted), plus a stat of every entry a search delivers (what answers that carry
+// their size, time and read-only bit at once cost: "*" with the directory attribute
+// delivers every file), or plus a stat of the scenes and "." and ".." only. The scan itself
+// needs no stat here: it reads names and the directory bit, which readdir tells.
+enum class Looked { Nothing, Scenes, EveryDelivered };
+
+void floor_listing(benchmark::State& state, Looked looked_at) {
   CrowdedDrive drive;
   std::string dir = drive.big().string();
   for (auto _ : state) {
     DIR* handle = opendir(dir.c_str());
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(handle)) names.emplace_back(entry->d_name);
+    std::vector<std::pair<std::string, unsigned char>> names;
+    while (dirent* entry = readdir(handle)) names.emplace_back(entry->d_name, entry->d_type);
     int fd = dirfd(handle);
     int looked = 0;
     struct statx info {};
-    for (const std::string& name : names) {
-      if (scenes_only && name[0] != '.' && !name.ends_with(".POV")) continue;
+    for (const auto& [name, type] : names) {
+      if (looked_at == Looked::Nothing) break;
+      if (looked_at == Looked::Scenes && name[0] != '.' && !name.ends_with(".POV")) continue;
       looked += statx(fd, name.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &info) == 0;
     }
     std::sort(names.begin(), names.end());
     closedir(handle);
     benchmark::DoNotOptimize(looked);
+    benchmark::DoNotOptimize(names.data());
   }
 }
 
 void BM_FloorListingAndEveryDeliveredStat(benchmark::State& state) {
-  floor_listing_and_stats(state, false);
+  floor_listing(state, Looked::EveryDelivered);
 }
 BENCHMARK(BM_FloorListingAndEveryDeliveredStat)->Unit(benchmark::kMillisecond);
 
-void BM_FloorListingAndSceneStats(benchmark::State& state) { floor_listing_and_stats(state, true); }
+void BM_FloorListingAndSceneStats(benchmark::State& state) { floor_listing(state, Looked::Scenes); }
 BENCHMARK(BM_FloorListingAndSceneStats)->Unit(benchmark::kMillisecond);
+
+void BM_FloorListingAlone(benchmark::State& state) { floor_listing(state, Looked::Nothing); }
+BENCHMARK(BM_FloorListingAlone)->Unit(benchmark::kMillisecond);
 
 enum class Order { Sorted, Reversed, Shuffled };
 

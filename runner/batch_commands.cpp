@@ -192,9 +192,8 @@ bool BatchRunner::file_exists(std::string_view pattern) {
     return drives_.host_path(dir.empty() ? std::string_view(".") : dir, pc::PathUse::Directory)
         .has_value();
   }
-  pc::DosFound found;
-  uint32_t handle = 0;
-  return drives_.find_first(pattern, 0, SIZE_MAX, found, handle);
+  pc::FoundAnswer found;
+  return drives_.find_first(pattern, 0, SIZE_MAX, found);
 }
 
 void BatchRunner::goto_command(std::string_view rest) {

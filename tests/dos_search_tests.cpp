@@ -13,6 +13,7 @@
 #include "pc/dos/dos_file_time.h"
 #include "pc/dos/dos_mask.h"
 #include "pc/dos/dos_search.h"
+#include "pc/dos/host_listing.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 #include "tests/support/dos_host_tree.h"
@@ -196,6 +197,40 @@ TEST_F(DosSearchTest, FoundRecordFields) {
   EXPECT_EQ(block.ff_fdate, (41 << 9) | (6 << 5) | 15);
 }
 
+// A search reads only what it must to choose its answers: the read-only bit, size and time
+// are read from the entry when the program first reads one of them, once, so that every
+// field of an answer comes from the same look; a copy of the record reads the same, also
+// after the search ended. A record whose search newer ones pushed out reads zeros.
+TEST_F(DosSearchTest, DetailsAreReadWhenTheProgramFirstReadsThem) {
+  pc::MachineScope scope(config());
+  lmd::ffblk block{};
+  ASSERT_EQ(lmd::findfirst("SCENE.POV", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "scene.pov");
+  EXPECT_EQ(block.ff_attrib & lmd::FA_DIREC, 0);
+  tree.file("c/scene.pov", "123456789");
+  tree.chmod("c/scene.pov", 0444);
+  EXPECT_EQ(block.ff_fsize, 9L) << "read when the program reads it, not at the search";
+  tree.chmod("c/scene.pov", 0644);
+  tree.file("c/scene.pov", "123456789012");
+  EXPECT_EQ(static_cast<unsigned char>(block.ff_attrib), 0x21) << "from the same look";
+  EXPECT_EQ(block.ff_fsize, 9L);
+  lmd::ffblk copy = block;
+  EXPECT_EQ(lmd::findnext(&block), -1);
+  EXPECT_EQ(block.ff_fsize, 9L) << "after the search ended";
+  EXPECT_EQ(copy.ff_fsize, 9L);
+  EXPECT_EQ(copy.ff_attrib & lmd::FA_RDONLY, lmd::FA_RDONLY);
+
+  lmd::ffblk unread{};
+  ASSERT_EQ(lmd::findfirst("README", &unread, 0), 0);
+  EXPECT_EQ(lmd::findnext(&unread), -1);
+  for (size_t i = 0; i < pc::DosSearches::SLOTS; ++i) {
+    lmd::ffblk newer{};
+    ASSERT_EQ(lmd::findfirst("*.*", &newer, 0x20), 0);
+  }
+  EXPECT_EQ(unread.ff_fsize, 0L) << "its search is gone";
+  EXPECT_EQ(static_cast<unsigned char>(unread.ff_attrib), 0x20);
+}
+
 TEST_F(DosSearchTest, NamesTheProgramCannotHoldOrSpellAreLeftOut) {
   std::string longest(255, 'n');
   tree.file("c/Sub/" + longest);
@@ -206,10 +241,11 @@ TEST_F(DosSearchTest, NamesTheProgramCannotHoldOrSpellAreLeftOut) {
   tree.dir("c/a:old");  // would read as drive A: when opened
   for (const Row& row : search("*.*", 0x10)) EXPECT_NE(row.name, "a:old");
 
-  std::vector<pc::DosFound> found;
-  ASSERT_TRUE(pc::collect_search(tree.path("c"), pc::SearchPlace::Root, "*.*", 0x10, 9, found));
+  pc::HostListing listing(tree.path("c"));
+  std::vector<pc::SearchHit> hits;
+  ASSERT_TRUE(pc::collect_search(listing, pc::SearchPlace::Root, "*.*", 0x10, 9, hits));
   std::vector<std::string> short_names;
-  for (const pc::DosFound& one : found) short_names.push_back(one.name);
+  for (const pc::SearchHit& hit : hits) short_names.push_back(listing.name(hit.index));
   EXPECT_EQ(short_names, (std::vector<std::string>{"README", "Sub", "scene.pov"}))
       << "names longer than the record holds are skipped";
 }

@@ -263,34 +263,45 @@ void DosDrives::keep_listings(bool keep) {
   keeping_listings_ += keep ? 1 : -1;
   if (keeping_listings_ <= 0) {
     keeping_listings_ = 0;
-    listings_.clear();
+    drop_listings();
   }
 }
 
-HostListing* DosDrives::kept_listing(const std::string& dir, bool make) {
+void DosDrives::drop_listings() {
+  // Searches may still answer from them, without holding their directories open.
+  for (const std::shared_ptr<HostListing>& listing : listings_) listing->close_directory();
+  listings_.clear();
+}
+
+std::shared_ptr<HostListing> DosDrives::kept_listing(const std::string& dir, bool make) {
   if (keeping_listings_ == 0) return nullptr;
-  for (const std::unique_ptr<HostListing>& listing : listings_)
-    if (listing->dir() == dir) return listing.get();
+  for (const std::shared_ptr<HostListing>& listing : listings_)
+    if (listing->dir() == dir) return listing;
   if (!make) return nullptr;
-  auto listing = std::make_unique<HostListing>(dir);
+  auto listing = std::make_shared<HostListing>(dir);
   // A directory that cannot be listed may still be searched for an exact name.
   if (!listing->ok()) return nullptr;
-  if (listings_.size() == KEPT_LISTINGS) listings_.erase(listings_.begin());
-  listings_.push_back(std::move(listing));
-  return listings_.back().get();
+  if (listings_.size() == KEPT_LISTINGS) {
+    listings_.front()->close_directory();
+    listings_.erase(listings_.begin());
+  }
+  listings_.push_back(listing);
+  return listing;
 }
 
 std::optional<std::string> DosDrives::find_name(const std::string& dir, std::string_view name,
                                                 HostKind kind) {
   if (keeping_listings_ == 0) return find_host_name(dir, name, kind);
-  if (HostListing* listing = kept_listing(dir, false)) return listing->find(name, kind);
+  if (std::shared_ptr<HostListing> listing = kept_listing(dir, false))
+    return listing->find(name, kind);
   // Without a listing yet the exact name costs one stat; only a name to be matched in
   // another case lists the directory, and the listing stays for what follows.
   HostEntry entry;
   if (stat_host_entry(host_join(dir, name), entry) &&
       (kind == HostKind::Any || (kind == HostKind::Directory) == entry.directory))
     return std::string(name);
-  if (HostListing* listing = kept_listing(dir, true)) return listing->find(name, kind);
+  if (std::shared_ptr<HostListing> listing = kept_listing(dir, true))
+    return listing->find(name, kind);
   return std::nullopt;
 }
 
@@ -298,7 +309,7 @@ std::optional<std::string> DosDrives::host_path(std::string_view dos_path, PathU
   Resolved resolved;
   bool found = resolve(dos_path, use, resolved);
   // The caller may make the file: no listing kept from before may leave it out.
-  if (use == PathUse::NewOrFile) listings_.clear();
+  if (use == PathUse::NewOrFile) drop_listings();
   if (!found) return std::nullopt;
   return std::move(resolved.host);
 }
@@ -355,8 +366,8 @@ void DosDrives::start_in_host_directory(const std::string& host_dir,
 }
 
 bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name_max,
-                           DosFound& found, uint32_t& handle) {
-  handle = 0;
+                           FoundAnswer& found) {
+  found = {};
   DosPathText path;
   if (!parse_dos_path(pattern, path)) return fail(DosError::PathNotFound);
   int drive = path.drive < 0 ? current_drive_ : path.drive;
@@ -370,27 +381,30 @@ bool DosDrives::find_first(std::string_view pattern, uint8_t attrib, size_t name
   std::string real;
   if (!walk(drive, path.parts, directories, real)) return false;
   if (join_dos_components(directories).size() > DOS_DIR_MAX) return fail(DosError::PathNotFound);
-  std::vector<DosFound> entries;
   SearchPlace place = directories.empty() ? SearchPlace::Root : SearchPlace::SubDirectory;
   std::string host = host_directory(drive, directories);
-  HostListing* kept = kept_listing(host, true);
-  bool listed = kept ? collect_search(*kept, place, mask, attrib, name_max, entries)
-                     : collect_search(host, place, mask, attrib, name_max, entries);
+  std::shared_ptr<HostListing> listing = kept_listing(host, true);
+  bool kept = listing != nullptr;
+  if (!kept) listing = std::make_shared<HostListing>(host);
+  std::vector<SearchHit> hits;
+  bool listed = collect_search(*listing, place, mask, attrib, name_max, hits);
+  if (!kept) listing->close_directory();
   if (!listed) return fail(DosError::PathNotFound);
   // A sub-directory that could be seen but never entered (a link out of the drives, or one
   // whose DOS path would be too long) is left out.
   size_t here = join_dos_components(directories).size();
-  std::erase_if(entries, [&](const DosFound& entry) {
-    if (!(entry.attrib & dos_attrib::DIRECTORY) || is_dot_part(entry.name)) return false;
-    if (here + (here ? 1 : 0) + entry.name.size() > DOS_DIR_MAX) return true;
-    return !within_drives(drive, real_place_below(host, real, entry.name));
+  std::erase_if(hits, [&](const SearchHit& hit) {
+    const std::string& name = listing->name(hit.index);
+    if (!(hit.attrib & dos_attrib::DIRECTORY) || is_dot_part(name)) return false;
+    if (here + (here ? 1 : 0) + name.size() > DOS_DIR_MAX) return true;
+    return !within_drives(drive, real_place_below(host, real, name));
   });
-  if (entries.empty()) return fail(DosError::NoMoreFiles);
-  handle = searches_.start(std::move(entries));
+  if (hits.empty()) return fail(DosError::NoMoreFiles);
+  uint32_t handle = searches_.start(std::move(listing), std::move(hits));
   return searches_.next(handle, found);
 }
 
-bool DosDrives::find_next(uint32_t handle, DosFound& found) {
+bool DosDrives::find_next(uint32_t handle, FoundAnswer& found) {
   if (!searches_.next(handle, found)) return fail(DosError::NoMoreFiles);
   return true;
 }

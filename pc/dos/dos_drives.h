@@ -99,9 +99,10 @@ class DosDrives {
   void keep_listings(bool keep);
 
   // findfirst / findnext. `name_max` is the longest name the program's record holds.
-  bool find_first(std::string_view pattern, uint8_t attrib, size_t name_max, DosFound& found,
-                  uint32_t& handle);
-  bool find_next(uint32_t handle, DosFound& found);
+  bool find_first(std::string_view pattern, uint8_t attrib, size_t name_max, FoundAnswer& found);
+  bool find_next(uint32_t handle, FoundAnswer& found);
+  // The read-only bit, size and time of an answer, read from its entry when first asked.
+  FoundDetails found_details(FoundPlace place) { return searches_.details(place); }
 
  private:
   struct Drive {
@@ -147,7 +148,8 @@ class DosDrives {
   std::optional<std::string> find_name(const std::string& dir, std::string_view name,
                                        HostKind kind);
   // The kept listing of `dir`, made now if there is none; null while none are kept.
-  HostListing* kept_listing(const std::string& dir, bool make);
+  std::shared_ptr<HostListing> kept_listing(const std::string& dir, bool make);
+  void drop_listings();
 
   std::array<Drive, DRIVE_COUNT> drives_;
   mutable std::array<std::string, DRIVE_COUNT> real_roots_;
@@ -158,7 +160,8 @@ class DosDrives {
   AbortHandler abort_handler_ = nullptr;
   DosError last_error_ = DosError::None;
   int keeping_listings_ = 0;
-  std::vector<std::unique_ptr<HostListing>> listings_;  // the newest last
+  // The newest last; a search keeps the listing it answers from as long as it lives.
+  std::vector<std::shared_ptr<HostListing>> listings_;
 };
 
 // Keeps the listings of `drives` for its life (see DosDrives::keep_listings).

@@ -12,9 +12,9 @@ namespace pc {
 
 namespace {
 
-uint8_t attributes_of(bool directory, bool writable, std::string_view name) {
+// The bits a listing tells: directory or archive by the kind, hidden by a leading dot.
+uint8_t listed_attributes(bool directory, std::string_view name) {
   uint8_t attrib = directory ? dos_attrib::DIRECTORY : dos_attrib::ARCHIVE;
-  if (!writable) attrib |= dos_attrib::READ_ONLY;
   if (!name.empty() && name.front() == '.') attrib |= dos_attrib::HIDDEN;
   return attrib;
 }
@@ -25,109 +25,111 @@ bool attribute_selected(uint8_t found, uint8_t wanted) {
   return (found & SPECIAL & ~wanted) == 0;
 }
 
-// Files of one directory often share their time to the second: the last packed time is
-// kept for the next entry of the same search.
-struct StampCache {
-  bool filled = false;
-  std::time_t mtime = 0;
-  DosFileTime stamp;
-};
-
-DosFileTime packed_time(std::time_t mtime, StampCache& cache) {
-  if (!cache.filled || cache.mtime != mtime) cache = {true, mtime, dos_file_time(mtime)};
-  return cache.stamp;
-}
-
-DosFound found_from(const HostEntry& entry, std::string name, StampCache& cache) {
-  DosFound found;
-  found.attrib = attributes_of(entry.directory, entry.writable, name);
-  DosFileTime stamp = packed_time(entry.mtime, cache);
-  found.time = stamp.time;
-  found.date = stamp.date;
-  found.size = entry.size;
-  found.name = std::move(name);
-  return found;
-}
+// A hit whose kind only a stat can tell; every listed attribute has the directory or the
+// archive bit.
+constexpr uint8_t KIND_UNTOLD = 0;
 
 void add_dot_entries(HostListing& listing, std::string_view mask, uint8_t attrib,
-                     std::vector<DosFound>& found, StampCache& cache) {
+                     std::vector<SearchHit>& hits) {
   if ((attrib & dos_attrib::DIRECTORY) == 0) return;
   for (const char* name : {".", ".."}) {
     if (!dos_mask_matches(mask, name)) continue;
-    const HostEntry* entry = listing.dot_entry(name);
-    if (!entry) continue;
-    found.push_back(found_from(*entry, name, cache));
-    found.back().attrib = dos_attrib::DIRECTORY;
+    size_t index = listing.dot_index(name);
+    if (!listing.entry(index)) continue;
+    hits.push_back({static_cast<uint32_t>(index), dos_attrib::DIRECTORY});
   }
 }
 
 }  // namespace
 
-bool collect_search(const std::string& dir, SearchPlace place, std::string_view mask,
-                    uint8_t attrib, size_t name_max, std::vector<DosFound>& found) {
-  HostListing listing(dir);
-  return collect_search(listing, place, mask, attrib, name_max, found);
-}
-
 bool collect_search(HostListing& listing, SearchPlace place, std::string_view mask, uint8_t attrib,
-                    size_t name_max, std::vector<DosFound>& found) {
-  found.clear();
+                    size_t name_max, std::vector<SearchHit>& hits) {
+  hits.clear();
   if (!listing.ok()) return false;
-  StampCache cache;
-  if (place == SearchPlace::SubDirectory) add_dot_entries(listing, mask, attrib, found, cache);
-  // Names first, then what readdir told of the kind; only what is left is looked at, all
-  // of it at once (many entries on a few threads), since each answer carries a stat.
-  std::vector<size_t> wanted;
+  if (place == SearchPlace::SubDirectory) add_dot_entries(listing, mask, attrib, hits);
+  const size_t first = hits.size();
+  // Names first, then what readdir told of the kind; only entries whose kind it does not
+  // tell are looked at now, all of them at once (many on a few threads).
+  std::vector<size_t> untold;
   for (size_t i = 0; i < listing.size(); ++i) {
     const std::string& name = listing.name(i);
     if (name.size() > name_max || !dos_spellable(name) || !dos_mask_matches(mask, name)) continue;
-    HostKind told = listing.listed_kind(i);
-    if (told != HostKind::Any &&
-        !attribute_selected(attributes_of(told == HostKind::Directory, true, name), attrib))
+    HostKind told = listing.searchable() ? listing.listed_kind(i) : HostKind::Any;
+    if (told == HostKind::Any) {
+      untold.push_back(i);
+      hits.push_back({static_cast<uint32_t>(i), KIND_UNTOLD});
       continue;
-    wanted.push_back(i);
+    }
+    uint8_t bits = listed_attributes(told == HostKind::Directory, name);
+    if (attribute_selected(bits, attrib)) hits.push_back({static_cast<uint32_t>(i), bits});
   }
-  listing.look_at(wanted);
-  found.reserve(found.size() + wanted.size());
-  for (size_t i : wanted) {
-    const std::string& name = listing.name(i);
-    const HostEntry* entry = listing.entry(i);
-    if (!entry ||
-        !attribute_selected(attributes_of(entry->directory, entry->writable, name), attrib))
-      continue;
-    found.push_back(found_from(*entry, name, cache));
-  }
+  if (untold.empty()) return true;
+  listing.look_at(untold);
+  auto kept = std::remove_if(
+      hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end(), [&](SearchHit& hit) {
+        if (hit.attrib != KIND_UNTOLD) return false;
+        const HostEntry* entry = listing.entry(hit.index);
+        if (!entry) return true;
+        hit.attrib = listed_attributes(entry->directory, listing.name(hit.index));
+        return !attribute_selected(hit.attrib, attrib);
+      });
+  hits.erase(kept, hits.end());
   return true;
 }
 
-uint32_t DosSearches::start(std::vector<DosFound> found) {
-  Slot* chosen = &slots_[0];
+DosSearches::Slot* DosSearches::slot_of(uint32_t handle) {
+  if (handle == 0) return nullptr;
+  for (Slot& slot : slots_)
+    if (slot.handle == handle) return &slot;
+  return nullptr;
+}
+
+uint32_t DosSearches::start(std::shared_ptr<HostListing> listing, std::vector<SearchHit> hits) {
+  auto older = [](const Slot* chosen, const Slot& slot) {
+    return !chosen || slot.handle < chosen->handle;
+  };
+  Slot* free = nullptr;
+  Slot* ended = nullptr;
+  Slot* oldest = nullptr;
   for (Slot& slot : slots_) {
     if (slot.handle == 0) {
-      chosen = &slot;
+      free = &slot;
       break;
     }
-    if (slot.handle < chosen->handle) chosen = &slot;
+    if (slot.ended && older(ended, slot)) ended = &slot;
+    if (older(oldest, slot)) oldest = &slot;
   }
+  Slot* chosen = free ? free : ended ? ended : oldest;
   if (++last_handle_ == 0) ++last_handle_;
-  chosen->handle = last_handle_;
-  chosen->found = std::move(found);
-  chosen->next = 0;
+  *chosen = Slot{last_handle_, std::move(listing), std::move(hits), 0, false};
   return chosen->handle;
 }
 
-bool DosSearches::next(uint32_t handle, DosFound& found) {
-  if (handle == 0) return false;
-  for (Slot& slot : slots_) {
-    if (slot.handle != handle) continue;
-    if (slot.next >= slot.found.size()) {
-      slot = Slot{};
-      return false;
-    }
-    found = std::move(slot.found[slot.next++]);
-    return true;
+bool DosSearches::next(uint32_t handle, FoundAnswer& found) {
+  Slot* slot = slot_of(handle);
+  if (!slot || slot->ended) return false;
+  if (slot->next >= slot->hits.size()) {
+    slot->ended = true;
+    return false;
   }
-  return false;
+  const SearchHit& hit = slot->hits[slot->next];
+  found.place = {handle, static_cast<uint32_t>(slot->next)};
+  found.name = slot->listing->name(hit.index);
+  found.attrib = hit.attrib;
+  ++slot->next;
+  return true;
+}
+
+FoundDetails DosSearches::details(FoundPlace place) {
+  Slot* slot = slot_of(place.search);
+  if (!slot || place.answer >= slot->next) return {};
+  uint32_t index = slot->hits[place.answer].index;
+  const HostEntry* entry = slot->listing->entry(index);
+  if (!entry) return {};
+  DosFileTime stamp = dos_file_time(entry->mtime);
+  // DOS gives "." and ".." the directory bit alone.
+  bool read_only = !entry->writable && !slot->listing->is_dot(index);
+  return {read_only, stamp.time, stamp.date, entry->size};
 }
 
 }  // namespace pc

@@ -57,6 +57,7 @@ class HostDirectory {
  public:
   explicit HostDirectory(const std::string& dir);
   bool ok() const { return handle_ != nullptr; }
+  void close() { handle_.reset(); }
   // The names, unsorted, without "." and ".."; false if the directory cannot be read.
   bool list(std::vector<HostListed>& listed);
   // Entries can be looked at: this process may search the directory.

@@ -51,7 +51,7 @@ HostListing::HostListing(const std::string& dir) : dir_(dir), host_(dir) {
   listed_ = host_.list(names_);
   if (!listed_) return;
   sort_by_name(names_);
-  looked_.resize(names_.size());
+  looked_.resize(names_.size() + 2);
   // Without search rights every stat fails, so readdir's word alone would find more than
   // a stat of the path does.
   searchable_ = host_.can_search();
@@ -60,28 +60,26 @@ HostListing::HostListing(const std::string& dir) : dir_(dir), host_(dir) {
 const HostEntry* HostListing::look(Looked& looked, const std::string& name) const {
   if (!looked.done) {
     looked.done = true;
-    looked.ok = host_.stat(name, looked.entry);
+    looked.ok = host_.ok() ? host_.stat(name, looked.entry)
+                           : stat_host_entry(host_join(dir_, name), looked.entry);
   }
   return looked.ok ? &looked.entry : nullptr;
 }
 
-const HostEntry* HostListing::entry(size_t index) {
-  return look(looked_[index], names_[index].name);
+const std::string& HostListing::name(size_t index) const {
+  static const std::string dots[2] = {".", ".."};
+  return is_dot(index) ? dots[index - names_.size()] : names_[index].name;
 }
+
+const HostEntry* HostListing::entry(size_t index) { return look(looked_[index], name(index)); }
 
 void HostListing::look_at(const std::vector<size_t>& indices) {
   std::vector<size_t> unlooked;
   for (size_t index : indices)
     if (!looked_[index].done) unlooked.push_back(index);
   run_in_chunks(unlooked.size(), LOOK_PLAN, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) look(looked_[unlooked[i]], names_[unlooked[i]].name);
+    for (size_t i = begin; i < end; ++i) look(looked_[unlooked[i]], name(unlooked[i]));
   });
-}
-
-const HostEntry* HostListing::dot_entry(std::string_view dot) {
-  static const std::string names[2] = {".", ".."};
-  size_t index = dot == "." ? 0 : 1;
-  return look(dots_[index], names[index]);
 }
 
 bool HostListing::of_kind(size_t index, HostKind kind) {

@@ -24,19 +24,29 @@ class HostListing {
   const std::string& dir() const { return dir_; }
   // The names without "." and "..", in byte order.
   size_t size() const { return names_.size(); }
-  const std::string& name(size_t index) const { return names_[index].name; }
+  // "." and ".." have the indices dot_index(".") == size() and size() + 1 for name() and
+  // entry().
+  size_t dot_index(std::string_view dot) const { return names_.size() + (dot == "." ? 0 : 1); }
+  bool is_dot(size_t index) const { return index >= names_.size(); }
+  const std::string& name(size_t index) const;
   // What readdir told of the entry's kind (Any where only a stat can say).
   HostKind listed_kind(size_t index) const { return names_[index].kind; }
+  // A stat of any entry can succeed (the directory's search right): readdir's word then
+  // tells what an entry it names as a file or directory is, without a stat.
+  bool searchable() const { return searchable_; }
 
   // What the entry is (links followed), looked at once; null if it cannot be looked at.
   const HostEntry* entry(size_t index);
   // Looks at the entries `indices` that are not looked at yet, many of them on a few
   // threads at once; entry() then answers from what was seen.
   void look_at(const std::vector<size_t>& indices);
-  // "." or ".." of this directory, looked at once; null if it cannot be.
-  const HostEntry* dot_entry(std::string_view dot);
   // The entry is there and of `kind`: readdir's word where it tells, else a stat.
   bool of_kind(size_t index, HostKind kind);
+
+  // Lets the directory go, so that nothing holds it open (a disk can be unmounted) while
+  // answers wait to be read: entries not looked at yet are then looked at by their paths,
+  // with the same answers.
+  void close_directory() { host_.close(); }
 
   // find_host_name's answer, from this listing.
   std::optional<std::string> find(std::string_view name, HostKind kind);
@@ -55,8 +65,7 @@ class HostListing {
   bool listed_ = false;
   bool searchable_ = false;  // entries can be looked at (the directory's x bit)
   std::vector<HostListed> names_;
-  std::vector<Looked> looked_;
-  Looked dots_[2];
+  std::vector<Looked> looked_;  // the names', then "." and ".."
 };
 
 }  // namespace pc

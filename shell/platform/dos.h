@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pc/hardware/interrupt_vectors.h"
+#include "shell/platform/found_fields.h"
 
 namespace lmd {
 
@@ -29,13 +30,15 @@ enum file_attributes {
   FA_ARCH = 0x20,
 };
 
-// Host names can be longer than DOS's 8.3; ff_name holds any host name whole.
+// Host names can be longer than DOS's 8.3; ff_name holds any host name whole. The other
+// fields read as DOS's char, unsigned short and long; the read-only bit, time, date and
+// size are read from the host when first read (found_fields.h).
 struct ffblk {
   char ff_reserved[21];
-  char ff_attrib;
-  unsigned short ff_ftime;
-  unsigned short ff_fdate;
-  long ff_fsize;
+  FoundAttribute ff_attrib;
+  FoundTime ff_ftime;
+  FoundDate ff_fdate;
+  FoundSize ff_fsize;
   char ff_name[256];
 };
 

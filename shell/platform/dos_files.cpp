@@ -65,11 +65,11 @@ uint32_t stored_handle(const ffblk* block) {
   return handle;
 }
 
-void fill(ffblk* block, const pc::DosFound& found) {
-  block->ff_attrib = static_cast<char>(found.attrib);
-  block->ff_ftime = found.time;
-  block->ff_fdate = found.date;
-  block->ff_fsize = static_cast<long>(found.size);
+void fill(ffblk* block, const pc::FoundAnswer& found) {
+  block->ff_attrib = {found.place, found.attrib};
+  block->ff_ftime = {found.place};
+  block->ff_fdate = {found.place};
+  block->ff_fsize = {found.place};
   size_t length = std::min(found.name.size(), sizeof block->ff_name - 1);
   std::memcpy(block->ff_name, found.name.data(), length);
   block->ff_name[length] = '\0';
@@ -132,19 +132,22 @@ int findfirst(const char* pathname, ffblk* block, int attrib) {
     errno = ENOENT;
     return -1;
   }
-  pc::DosFound found;
-  uint32_t handle = 0;
-  if (!drives().find_first(pathname, static_cast<uint8_t>(attrib), sizeof block->ff_name - 1, found,
-                           handle))
+  pc::FoundAnswer found;
+  if (!drives().find_first(pathname, static_cast<uint8_t>(attrib), sizeof block->ff_name - 1,
+                           found))
     return failed();
-  store_handle(block, handle);
+  store_handle(block, found.place.search);
   fill(block, found);
   return 0;
 }
 
+pc::FoundDetails found_details(const pc::FoundPlace& place) {
+  return drives().found_details(place);
+}
+
 int findnext(ffblk* block) {
   if (!block) return -1;
-  pc::DosFound found;
+  pc::FoundAnswer found;
   if (!drives().find_next(stored_handle(block), found)) return failed();
   fill(block, found);
   return 0;

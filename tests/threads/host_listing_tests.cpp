@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +185,37 @@ TEST(HostListingTest, TheCallsOfOneScanReadTheDirectoryOnce) {
   std::FILE* logo = lmd::fopen("BILD.BMP", "rb");
   EXPECT_NE(logo, nullptr);
   if (logo) std::fclose(logo);
+}
+
+// Answers whose size is not read yet hold no descriptor of their directory once the scan's
+// listing is let go (a disk stays unmountable otherwise), and still read what a stat says.
+TEST(HostListingTest, AnswersWaitingToBeReadHoldNoDirectoryOpen) {
+  HostTree tree;
+  ASSERT_TRUE(tree.ok());
+  tree.dir("c");
+  tree.file("c/A.POV", "abc");
+  pc::MachineScope scope(lmd_test::dos_config({{'C', tree.path("c")}}, tree.path("c")));
+  auto descriptors_on_c = [&] {
+    int open = 0;
+    for (const std::filesystem::directory_entry& fd :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      open += std::filesystem::read_symlink(fd.path(), error) == tree.path("c");
+    }
+    return open;
+  };
+  lmd::ffblk kept{};
+  lmd::ffblk alone{};
+  {
+    lmd::OneListing one_listing;
+    ASSERT_EQ(lmd::findfirst("*.POV", &kept, lmd::FA_ARCH), 0);
+    EXPECT_EQ(descriptors_on_c(), 1) << "the scan's listing reads through its directory";
+  }
+  ASSERT_EQ(lmd::findfirst("*.POV", &alone, lmd::FA_ARCH), 0);
+  EXPECT_EQ(descriptors_on_c(), 0);
+  tree.file("c/A.POV", "abcdef");
+  EXPECT_EQ(kept.ff_fsize, 6L);
+  EXPECT_EQ(alone.ff_fsize, 6L);
 }
 
 }  // namespace
