@@ -3,7 +3,6 @@
 // and key events sent by xdotool. Every wait is bounded; children die with the fixture.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "pc/bios/pointer_arrow.h"
 #include "pc/hardware/square_wave.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -54,46 +53,9 @@ bool exited_with(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-struct RgbImage {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  // A colour no pixel has for a place outside the picture.
-  uint32_t pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  }
-};
-
-bool read_rgb_png(const fs::path& path, RgbImage& image, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    error = png.message;
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-    error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  return true;
-}
-
-// The arrow's colour at (x, y) when its hot spot is at (hot_x, hot_y); none if transparent.
-std::optional<uint32_t> arrow_at(int x, int y, int hot_x, int hot_y) {
-  int col = x - hot_x, row = y - hot_y;
-  if (row < 0 || row >= pc::POINTER_HEIGHT || col < 0 || col >= pc::POINTER_WIDTH)
-    return std::nullopt;
-  char c = pc::POINTER_ARROW[row][col];
-  if (c == 'X') return pc::POINTER_OUTLINE_RGB;
-  if (c == 'o') return pc::POINTER_FILL_RGB;
-  return std::nullopt;
-}
+using lmd_test::arrow_at;
+using lmd_test::read_rgb_png;
+using lmd_test::RgbImage;
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/x_server.h"
 
 namespace lmd_test {
@@ -21,19 +23,26 @@ namespace lmd_test {
 class WaylandCompositor {
  public:
   static constexpr const char* SOCKET = "lmd-test-wayland";
+  // A place of the X screen beyond the compositor's 1024x600 output.
+  static constexpr const char* OUTSIDE_X = "1279";
+  static constexpr const char* OUTSIDE_Y = "1023";
   // A client's first frame, drawn through SDL's renderer on Mesa's software GL, can take a
   // loaded machine longer than an X window's.
   static constexpr std::chrono::seconds FIRST_FRAME_LIMIT = 3 * XServer::LIMIT;
 
   // `scratch` holds the runtime directory, weston's log and the X server's files.
   explicit WaylandCompositor(const std::filesystem::path& scratch)
-      : runtime_(scratch / "runtime"), server_(scratch, "1280x1024x24") {
+      : scratch_(scratch), runtime_(scratch / "runtime"), server_(scratch, "1280x1024x24") {
     if (server_.display().empty()) return;
     std::filesystem::create_directories(runtime_);
     // Wayland insists on a runtime directory only its owner may enter.
     chmod(runtime_.c_str(), 0700);
+    // No animations: a window shows at once where it stays.
+    std::ofstream(scratch / "weston.ini")
+        << "[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n";
     ChildOptions options;
     options.argv = {"weston",
+                    "--config=" + (scratch / "weston.ini").string(),
                     "--backend=x11-backend.so",
                     std::string("--socket=") + SOCKET,
                     "--idle-time=0",
@@ -73,7 +82,28 @@ class WaylandCompositor {
     return server_.tool({"xdotool", "mousemove", "512", "300", "key", key}).has_value();
   }
 
+  // The compositor's output as the X server shows it; false if it could not be taken.
+  bool picture(RgbImage& image) const {
+    std::filesystem::path file = scratch_ / "output.png";
+    std::string error;
+    return server_.tool({"import", "-window", "root", "png24:" + file.string()}) &&
+           read_rgb_png(file, image, error);
+  }
+
+  // Pointer and buttons as a person uses them, at (x, y) of the output: weston's X11
+  // backend turns the X server's events into those of its Wayland seat. `tool` is the rest
+  // of xdotool's command line after the move, such as {"click", "1"}.
+  bool pointer(int x, int y, const std::vector<std::string>& tool = {}) const {
+    // From outside the output: weston's seat takes the pointer's place from its entering
+    // the output, and can miss moves within it (its pointer then stays at (0,0)).
+    std::vector<std::string> args = {"xdotool",   "mousemove",       OUTSIDE_X,        OUTSIDE_Y,
+                                     "mousemove", std::to_string(x), std::to_string(y)};
+    args.insert(args.end(), tool.begin(), tool.end());
+    return server_.tool(args).has_value();
+  }
+
  private:
+  std::filesystem::path scratch_;
   std::filesystem::path runtime_;
   XServer server_;
   std::unique_ptr<ChildProcess> compositor_;

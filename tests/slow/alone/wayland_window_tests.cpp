@@ -1,16 +1,22 @@
 // The shell in a window on a display that has only Wayland: no DISPLAY, weston as the
-// compositor (its output is an X window, where the test looks and types). The window
-// opens and shows the screen, a key typed there reaches the shell, a script's waits pass
-// and its keys arrive, and a window that cannot be drawn into says why.
+// compositor (its output is an X window, where the test looks, types and clicks). The
+// window opens and shows the screen, a key typed there reaches the shell, the pointer's
+// moves show and its clicks and double clicks choose a scene and a resolution, a script's
+// waits pass and its keys arrive, and a window that cannot be drawn into says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pc/bios/pointer_arrow.h"
 #include "tests/support/child_process.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_drive.h"
 #include "tests/support/wayland_compositor.h"
@@ -30,6 +36,40 @@ std::vector<std::string> shell_lines(const std::string& errors) {
   for (std::string line; std::getline(text, line);)
     if (line.rfind("lmd: ", 0) == 0) lines.push_back(line);
   return lines;
+}
+
+struct Spot {
+  int x = 0, y = 0;
+};
+
+// Where the shell's screen lies on the compositor's output (weston places a new window
+// where it likes): its title bar is the only magenta of the start screen, inside a bevel of
+// one pixel. None while the bar does not show whole at its size (a window still opening).
+std::optional<Spot> screen_origin(const lmd_test::RgbImage& output) {
+  constexpr uint32_t MAGENTA = 0xAA00AA;
+  constexpr int BAR_LEFT = 6, BAR_TOP = 6, BAR_RIGHT = 631, BAR_BOTTOM = 33;
+  int left = output.width, right = -1, top = output.height, bottom = -1;
+  for (int y = 0; y < output.height; ++y)
+    for (int x = 0; x < output.width; ++x)
+      if (output.pixel(x, y) == MAGENTA) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right - left != BAR_RIGHT - BAR_LEFT - 2 || bottom - top != BAR_BOTTOM - BAR_TOP - 2)
+    return std::nullopt;
+  return Spot{left - BAR_LEFT - 1, top - BAR_TOP - 1};
+}
+
+// The mouse driver's arrow shows whole with its hot spot at `hot` of the output.
+bool arrow_shows(const lmd_test::RgbImage& output, Spot hot) {
+  for (int y = hot.y; y < hot.y + pc::POINTER_HEIGHT; ++y)
+    for (int x = hot.x; x < hot.x + pc::POINTER_WIDTH; ++x) {
+      std::optional<uint32_t> arrow = lmd_test::arrow_at(x, y, hot.x, hot.y);
+      if (arrow && output.pixel(x, y) != *arrow) return false;
+    }
+  return true;
 }
 
 class WaylandWindowTest : public ::testing::Test {
@@ -56,6 +96,15 @@ class WaylandWindowTest : public ::testing::Test {
     return lmd_test::shell_options(drive.work(), {}, all);
   }
 
+  // The output's picture once `ready` holds for it; false when that takes too long.
+  bool output_when(lmd_test::RgbImage& output,
+                   const std::function<bool(const lmd_test::RgbImage&)>& ready) {
+    for (auto deadline = Clock::now() + lmd_test::XServer::LIMIT; Clock::now() < deadline;
+         std::this_thread::sleep_for(100ms))
+      if (compositor->picture(output) && ready(output)) return true;
+    return false;
+  }
+
   lmd_test::TempDrive drive{"wayland_window"};
   std::unique_ptr<lmd_test::WaylandCompositor> compositor;
 };
@@ -72,6 +121,36 @@ TEST_F(WaylandWindowTest, ShowsTheScreenAndAKeyTypedThereEndsTheShell) {
   lmd_test::ChildOutcome ended = lmd.wait();
   EXPECT_TRUE(ended.exited(0)) << ended;
   EXPECT_TRUE(shell_lines(ended.error_output).empty()) << ended;
+}
+
+// As on X11: the list's first row twice within the double-click time chooses the scene,
+// a click chooses "640x480", F10 renders. Before that the pointer's move shows the arrow.
+TEST_F(WaylandWindowTest, ThePointerMovesAndClicksChooseASceneAndAResolutionAndF10Renders) {
+  lmd_test::put_file(drive.work() / "CHESS.POV");
+  lmd_test::ChildProcess lmd(shell(""));
+  lmd_test::RgbImage output;
+  std::optional<Spot> origin;
+  for (auto deadline = Clock::now() + lmd_test::WaylandCompositor::FIRST_FRAME_LIMIT;
+       !origin && Clock::now() < deadline && lmd.running(); std::this_thread::sleep_for(50ms))
+    if (compositor->picture(output)) origin = screen_origin(output);
+  ASSERT_TRUE(origin) << "the shell's screen did not come up: "
+                      << lmd_test::read_file_bytes(drive.root() / "stderr.txt");
+  auto at = [&](int x, int y) { return Spot{origin->x + x, origin->y + y}; };
+
+  const Spot hot = at(400, 300);
+  ASSERT_TRUE(compositor->pointer(hot.x, hot.y));
+  EXPECT_TRUE(output_when(output, [&](const lmd_test::RgbImage& o) { return arrow_shows(o, hot); }))
+      << "no arrow at (400,300) of the screen after the pointer moved there";
+
+  const Spot row = at(100, 55);
+  ASSERT_TRUE(compositor->pointer(row.x, row.y, {"click", "--repeat", "2", "--delay", "60", "1"}));
+  const Spot resolution = at(37, 330);
+  ASSERT_TRUE(compositor->pointer(resolution.x, resolution.y, {"click", "1"}));
+  ASSERT_TRUE(compositor->pointer(hot.x, hot.y, {"key", "F10"}));
+  lmd_test::ChildOutcome ended = lmd.wait();
+  EXPECT_TRUE(ended.exited(1)) << ended;
+  EXPECT_EQ(lmd_test::read_file_bytes(drive.work() / "LMD.CFG"),
+            " +iCHESS.POV +oCHESS.TGA +w640 +h480 -a +q2 -f -v +d +b30 +c +p +x");
 }
 
 TEST_F(WaylandWindowTest, AScriptWaitsItsTicksAndRunsToItsEnd) {
