@@ -1,7 +1,8 @@
 // Presenting a changed frame to the SDL window: the time of one Display::present call for
 // a button-sized change, two list rows, a whole new screen, and a pointer move, at scales
 // 1 and 2. Only the changed rows reach the window system (target for two list rows: 0.3 ms). Needs
-// a display (DISPLAY, e.g. Xvfb); without one it says so and skips.
+// a display (DISPLAY, e.g. Xvfb, or WAYLAND_DISPLAY: bench/wayland_present.sh); without one it
+// says so and skips. CPU is the whole process's: SDL's OpenGL renderer draws on Mesa's threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,10 +78,26 @@ void BM_PresentPointerMove(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PresentButtonChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PresentTwoListRows)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PresentWholeScreen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PresentPointerMove)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentButtonChange)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentTwoListRows)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentWholeScreen)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentPointerMove)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -93,6 +93,11 @@ class WaylandCompositor {
   // Pointer and buttons as a person uses them, at (x, y) of the output: weston's X11
   // backend turns the X server's events into those of its Wayland seat. `tool` is the rest
   // of xdotool's command line after the move, such as {"click", "1"}.
+  // The pointer off the output, so that no window has it.
+  bool pointer_away() const {
+    return server_.tool({"xdotool", "mousemove", OUTSIDE_X, OUTSIDE_Y}).has_value();
+  }
+
   bool pointer(int x, int y, const std::vector<std::string>& tool = {}) const {
     // From outside the output: weston's seat takes the pointer's place from its entering
     // the output, and can miss moves within it (its pointer then stays at (0,0)).

@@ -15,6 +15,7 @@
 #include "pc/host/sdl/sdl_display_loss.h"
 #include "pc/host/sdl/sdl_input.h"
 #include "pc/host/sdl/sdl_window.h"
+#include "pc/host/sdl/wayland_presenter.h"
 #include "pc/host/window_layout.h"
 
 namespace pc {
@@ -135,10 +136,19 @@ const char* program_name() {
   return ::program_invocation_short_name ? ::program_invocation_short_name : "lmd";
 }
 
+// SDL's OpenGL renderer draws a Wayland window's picture where the compositor has no
+// framebuffer for SDL; our own shared-memory buffers hand over only what changed. Setting
+// SDL_FRAMEBUFFER_ACCELERATION asks for SDL's way.
+bool own_wayland_buffers() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "wayland") == 0 &&
+         !std::getenv("SDL_FRAMEBUFFER_ACCELERATION");
+}
+
 // The window's own framebuffer (SDL's window surface) holds the picture, scaled by whole
 // numbers. A present writes the rows that changed into it and hands only those to the
-// window system: on X11 one XShmPutImage of that band, not of the whole window. On
-// Wayland the surface is a texture of SDL's renderer, which draws it whole at each present.
+// window system: on X11 one XShmPutImage of that band, not of the whole window; on Wayland
+// a buffer of our own with that band as its damage (WaylandPresenter).
 class SdlDisplay final : public Display {
  public:
   SdlDisplay(int scale, const Speaker& speaker, std::string& error);
@@ -152,6 +162,7 @@ class SdlDisplay final : public Display {
  private:
   bool open_window(int scale, std::string& error);
   void show(RowRange rows);
+  void show_on_wayland(RowRange rows);
   void copy_rows(SDL_Surface& surface, RowRange rows);
   void window_event(const SDL_WindowEvent& window, HostInput& input);
   bool display_lost() const { return lost_ || (loss_ && !loss_->lost().empty()); }
@@ -160,6 +171,7 @@ class SdlDisplay final : public Display {
 
   SdlLibrary library_;  // first, so that SDL goes last
   SdlPtr<SDL_Window> window_;
+  std::unique_ptr<WaylandPresenter> wayland_;  // before the window goes
   std::unique_ptr<DisplayLossGuard> loss_;
   std::unique_ptr<SdlAudio> audio_;
   FrameImage image_;
@@ -192,6 +204,7 @@ SdlDisplay::SdlDisplay(int scale, const Speaker& speaker, std::string& error) {
 SdlDisplay::~SdlDisplay() {
   if (!lost_) return;
   // Nothing of a lost display can be torn down: SDL would talk to a dead connection.
+  (void)wayland_.release();
   (void)window_.release();
   library_.abandon();
 }
@@ -206,7 +219,8 @@ bool SdlDisplay::open_window(int scale, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
-  if (!SDL_GetWindowSurface(window_.get())) {
+  if (own_wayland_buffers()) wayland_ = WaylandPresenter::create(window_.get());
+  if (!wayland_ && !SDL_GetWindowSurface(window_.get())) {
     error = "SDL cannot draw into the window: " + sdl_error();
     return false;
   }
@@ -243,9 +257,27 @@ void SdlDisplay::copy_rows(SDL_Surface& surface, RowRange rows) {
   }
 }
 
+void SdlDisplay::show_on_wayland(RowRange rows) {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+  if (width != surface_width_ || height != surface_height_) {
+    surface_width_ = width;
+    surface_height_ = height;
+    layout_ = fit_screen(width, height);
+    input_.set_layout(layout_);
+    repaint_all_ = true;
+  }
+  wayland_->present(image_, rows, repaint_all_, width, height);
+  repaint_all_ = false;
+}
+
 void SdlDisplay::show(RowRange rows) {
   if (display_lost()) return;
   HostLeakScope host;
+  if (wayland_) {
+    show_on_wayland(rows);
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (!surface) return;
   if (surface->w != surface_width_ || surface->h != surface_height_) {
@@ -324,7 +356,8 @@ void SdlDisplay::poll_input(HostInput& input) {
     if (end_if_lost(input)) return;
   }
   input_.flush(input);
-  end_if_lost(input);
+  if (end_if_lost(input)) return;
+  if (wayland_ && have_frame_) wayland_->catch_up(image_);
 }
 
 void SdlDisplay::wait_input(uint64_t timeout_us) {

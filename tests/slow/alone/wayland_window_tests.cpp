@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +20,7 @@
 
 #include "pc/bios/pointer_arrow.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/rgb_picture.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_drive.h"
@@ -25,6 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 // The title bar's magenta.
 constexpr const char* TITLE_MAGENTA = "#AA00AA";
@@ -70,6 +76,53 @@ bool arrow_shows(const lmd_test::RgbImage& output, Spot hot) {
       if (arrow && output.pixel(x, y) != *arrow) return false;
     }
   return true;
+}
+
+// The damage each commit of a surface carried, from libwayland's log of the requests a
+// client sent (WAYLAND_DEBUG=client on standard error), for the surfaces that were given
+// more than one buffer: those a window's picture goes to.
+struct Committed {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<Committed> committed_picture_damage(const std::string& log) {
+  static const std::regex REQUEST(
+      R"(-> wl_surface@(\d+)\.(attach|damage_buffer|damage|commit)\(([^)]*)\))");
+  std::map<std::string, std::vector<Committed>> pending, committed;
+  std::map<std::string, int> buffers;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch request;
+    if (!std::regex_search(line, request, REQUEST)) continue;
+    const std::string surface = request[1];
+    const std::string what = request[2];
+    if (what == "attach") {
+      if (request[3].str().rfind("nil", 0) != 0) ++buffers[surface];
+    } else if (what == "commit") {
+      if (pending[surface].empty()) continue;
+      Committed all = pending[surface].front();
+      for (const Committed& part : pending[surface]) {
+        int right = std::max(all.x + all.width, part.x + part.width);
+        int bottom = std::max(all.y + all.height, part.y + part.height);
+        all.x = std::min(all.x, part.x);
+        all.y = std::min(all.y, part.y);
+        all.width = right - all.x;
+        all.height = bottom - all.y;
+      }
+      committed[surface].push_back(all);
+      pending[surface].clear();
+    } else {
+      Committed part;
+      if (std::sscanf(request[3].str().c_str(), "%d, %d, %d, %d", &part.x, &part.y, &part.width,
+                      &part.height) == 4)
+        pending[surface].push_back(part);
+    }
+  }
+  std::vector<Committed> picture;
+  for (const auto& [surface, count] : buffers)
+    if (count > 1)
+      picture.insert(picture.end(), committed[surface].begin(), committed[surface].end());
+  return picture;
 }
 
 class WaylandWindowTest : public ::testing::Test {
@@ -151,6 +204,53 @@ TEST_F(WaylandWindowTest, ThePointerMovesAndClicksChooseASceneAndAResolutionAndF
   EXPECT_TRUE(ended.exited(1)) << ended;
   EXPECT_EQ(lmd_test::read_file_bytes(drive.work() / "LMD.CFG"),
             " +iCHESS.POV +oCHESS.TGA +w640 +h480 -a +q2 -f -v +d +b30 +c +p +x");
+}
+
+// As the X11 window hands over only the changed rows, so does the Wayland one: after the
+// first frame each commit damages a band narrower than the screen, and the window still
+// shows exactly the screen the shell drew (the buffers it took turns with brought up to
+// date), with the arrow where the script moved it.
+TEST_F(WaylandWindowTest, OnlyTheChangedRowsReachTheCompositorAndTheWindowShowsTheScreen) {
+  for (const char* scene : {"A.POV", "B.POV", "C.POV"}) lmd_test::put_file(drive.work() / scene);
+  const fs::path shot = drive.root() / "shot.png";
+  ASSERT_TRUE(compositor->pointer_away());
+  lmd_test::ChildProcess lmd(
+      shell("wait 9\nmove 600 300\nwait 2\nkey Down\nwait 2\nkey Down\n"
+            "wait 2\nshot " +
+                shot.string() + "\nwait 90\nkey Esc\n",
+            {"WAYLAND_DEBUG=client"}));
+  lmd_test::IndexedPng screen;
+  std::string error;
+  bool have_shot = false;
+  for (auto deadline = Clock::now() + lmd_test::WaylandCompositor::FIRST_FRAME_LIMIT;
+       !(have_shot = lmd_test::read_indexed_png(shot.string(), screen, error)) &&
+       Clock::now() < deadline && lmd.running();
+       std::this_thread::sleep_for(50ms)) {
+  }
+  ASSERT_TRUE(have_shot) << "the script's shot: " << error;
+  lmd_test::RgbImage output;
+  std::optional<Spot> origin;
+  auto shows_screen = [&](const lmd_test::RgbImage& o) {
+    origin = screen_origin(o);
+    if (!origin) return false;
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) {
+        uint32_t expected =
+            lmd_test::arrow_at(x, y, 600, 300).value_or(screen.palette[screen.index(x, y)]);
+        if (o.pixel(origin->x + x, origin->y + y) != expected) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(output_when(output, shows_screen)) << "the window does not show the shell's screen";
+  lmd_test::ChildOutcome ended = lmd.wait();
+  EXPECT_TRUE(ended.exited(0)) << ended;
+
+  std::vector<Committed> damage = committed_picture_damage(ended.error_output);
+  ASSERT_GE(damage.size(), 4u) << "the first frame, the arrow's move and two keys";
+  EXPECT_EQ(damage[0].width * damage[0].height, 640 * 480) << "the first frame whole";
+  for (size_t i = 1; i < damage.size(); ++i)
+    EXPECT_LT(damage[i].height, 480) << "commit " << i << " damaged rows " << damage[i].y << " to "
+                                     << damage[i].y + damage[i].height;
 }
 
 TEST_F(WaylandWindowTest, AScriptWaitsItsTicksAndRunsToItsEnd) {
