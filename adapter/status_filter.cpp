@@ -23,6 +23,20 @@ std::string time_left(int64_t ms) {
   return text;
 }
 
+// The bar in its brackets for `percent`, the percentage after it; blank cells when not known.
+std::string progress_cells(int percent) {
+  percent = std::clamp(percent, -1, 100);
+  constexpr int BAR_CELLS = 30;
+  if (percent < 0) return "[" + std::string(BAR_CELLS, ' ') + "]";
+  const int filled = percent * BAR_CELLS / 100;
+  std::string text = "[";
+  text.append(static_cast<size_t>(filled), '#');
+  text.append(static_cast<size_t>(BAR_CELLS - filled), '-');
+  char number[16];
+  std::snprintf(number, sizeof number, "] %3d%%", percent);
+  return text + number;
+}
+
 }  // namespace
 
 std::string StatusFilter::feed(std::string_view bytes, int64_t now_ms) {
@@ -144,6 +158,16 @@ std::string StatusFilter::show_frames(const FrameProgress& progress) {
   return out;
 }
 
+std::string frame_bar(const FrameProgress& progress, const std::optional<StatusLine>& status) {
+  std::string text =
+      "frame " + std::to_string(progress.frame) + " of " + std::to_string(progress.frames) + "  ";
+  std::string phase = status ? phase_name(status->phase) : "";
+  phase.resize(10, ' ');
+  text += phase + progress_cells(status ? status->percent : -1);
+  if (progress.left_ms >= 0) text += "  " + time_left(progress.left_ms);
+  return text;
+}
+
 std::string StatusFilter::bar() const {
   if (shown_) {
     std::string text = *shown_;
@@ -153,37 +177,20 @@ std::string StatusFilter::bar() const {
   }
   if (!status_) return "";
   std::string text;
-  if (frames_)
-    text =
-        "frame " + std::to_string(frames_->frame) + " of " + std::to_string(frames_->frames) + "  ";
-  std::string phase = phase_name(status_->phase);
-  phase.resize(10, ' ');
-  text += phase;
-  const int percent = std::clamp(status_->percent, -1, 100);
-  constexpr int BAR_CELLS = 30;
-  text += '[';
-  if (percent >= 0) {
-    const int filled = percent * BAR_CELLS / 100;
-    text.append(static_cast<size_t>(filled), '#');
-    text.append(static_cast<size_t>(BAR_CELLS - filled), '-');
-  } else {
-    text.append(BAR_CELLS, ' ');
-  }
-  text += ']';
-  if (percent >= 0) {
-    char number[16];
-    std::snprintf(number, sizeof number, " %3d%%", percent);
-    text += number;
-  }
   if (frames_) {
-    if (frames_->left_ms >= 0) text += "  " + time_left(frames_->left_ms);
-  } else if (status_->pixels_total > 0) {
-    text += "  " + std::to_string(status_->pixels_done) + "/" +
-            std::to_string(status_->pixels_total) + " px";
-    const int64_t done = status_->pixels_done - rendering_from_pixels_;
-    const int64_t elapsed = now_ms_ - rendering_since_ms_;
-    if (done > 0 && elapsed > 0 && status_->pixels_done < status_->pixels_total)
-      text += "  " + time_left(elapsed * (status_->pixels_total - status_->pixels_done) / done);
+    text = frame_bar(*frames_, status_);
+  } else {
+    std::string phase = phase_name(status_->phase);
+    phase.resize(10, ' ');
+    text = phase + progress_cells(status_->percent);
+    if (status_->pixels_total > 0) {
+      text += "  " + std::to_string(status_->pixels_done) + "/" +
+              std::to_string(status_->pixels_total) + " px";
+      const int64_t done = status_->pixels_done - rendering_from_pixels_;
+      const int64_t elapsed = now_ms_ - rendering_since_ms_;
+      if (done > 0 && elapsed > 0 && status_->pixels_done < status_->pixels_total)
+        text += "  " + time_left(elapsed * (status_->pixels_total - status_->pixels_done) / done);
+    }
   }
   if (static_cast<int>(text.size()) > width_ - 1)
     text.resize(static_cast<size_t>(std::max(width_ - 1, 0)));

@@ -29,6 +29,10 @@ struct FrameProgress {
   bool operator==(const FrameProgress&) const = default;
 };
 
+// The bar of an animation's frame: "frame 3 of 24", the phase and bar of `status` when known
+// (blank when not), and the time left for the whole animation.
+std::string frame_bar(const FrameProgress& progress, const std::optional<StatusLine>& status);
+
 class StatusFilter {
  public:
   // Bytes of one line held at most before they pass as they come.

@@ -8,6 +8,7 @@
 #include "adapter/animation/frame_file.h"
 #include "adapter/animation/frame_plan.h"
 #include "adapter/animation/frame_record.h"
+#include "adapter/animation/job_frame_progress.h"
 #include "adapter/frame_banner.h"
 #include "adapter/spread/tga_image.h"
 #include "adapter/status_filter.h"
@@ -125,6 +126,38 @@ TEST(AnimationPartsTest, TheFrameOfTheRunIsPovraysLastBanner) {
   finder.feed("Rendering frame 3 of 4\n");
   finder.restart();
   EXPECT_EQ(finder.frame(), 0);
+}
+
+// A job of frames over the hosts: the frame of its run its POV-Ray announced last, and that
+// frame's own progress, never the one before it.
+TEST(AnimationPartsTest, AJobsFrameAndItsBarAreThoseItsPovrayToldLast) {
+  struct Case {
+    const char* errors;
+    long frame;
+    int percent;  // -2: no progress known
+  };
+  const Case cases[] = {
+      {"", 0, -2},
+      {"Rendered 5 of 10 pixels (50%)\r", 0, -2},  // before any frame: not one of the run's
+      {"Rendering frame 1 of 3\n==== [Parsing...] ====\n", 1, -1},
+      {"Rendering frame 1 of 3\nRendered 5 of 10 pixels (50%)\rRendered 8 of 10 pixels (80%)\r", 1,
+       80},
+      {"Rendering frame 1 of 3\nRendered 10 of 10 pixels (100%)\r\nRendering frame 2 of 3\n", 2,
+       -2},
+      {"Rendering frame 2 of 3\nRendered 3 of 10 pixels (30%)\rRendered 6 of 1", 2, 30},
+  };
+  for (const Case& c : cases) {
+    const adapter::JobFrameProgress job = adapter::job_frame_progress(c.errors);
+    EXPECT_EQ(job.frame, c.frame) << c.errors;
+    EXPECT_EQ(job.status ? job.status->percent : -2, c.percent) << c.errors;
+  }
+}
+
+TEST(AnimationPartsTest, AFramesBarWithoutItsProgressStillNamesTheFrameAndTheTimeLeft) {
+  EXPECT_EQ(adapter::frame_bar({3, 24, 65000}, std::nullopt),
+            "frame 3 of 24            [                              ]  1:05 left");
+  EXPECT_EQ(adapter::frame_bar({3, 24, -1}, adapter::StatusLine{adapter::Phase::rendering, 40}),
+            "frame 3 of 24  rendering [############------------------]  40%");
 }
 
 }  // namespace

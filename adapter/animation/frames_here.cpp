@@ -273,7 +273,8 @@ int render_animation_here(const AnimationRequest& request) {
                                format,
                                width,
                                height,
-                               request.output};
+                               request.output,
+                               static_cast<long>(frames.size())};
     std::vector<bool> written(missing.size(), false);
     int code = 0;
     const bool ended = spread_frames(spread, missing, written, code);

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "adapter/adapter_messages.h"
+#include "adapter/animation/job_frame_progress.h"
 #include "adapter/child_run.h"
 #include "adapter/host_povray.h"
 #include "adapter/overwrite_guard.h"
@@ -112,13 +114,16 @@ std::vector<std::string> job_arguments(const FramesSpreadRequest& request) {
       continue;
     words.push_back(word);
   }
-  for (const char* word : {"-d", "-p", "-c", "-v", "+o-"}) words.push_back(word);
+  // On a terminal each job's progress lines come back in its standard error for the bar.
+  const char* verbose = request.output == StatusOutput::terminal ? "+v" : "-v";
+  for (const char* word : {"-d", "-p", "-c", verbose, "+o-"}) words.push_back(word);
   return words;
 }
 
 // The frames of a spread render in rounds: each round gives the frames still missing to the
 // hosts that have not failed, one run a job slot; while it runs, every frame that has come
-// back whole is written at once, and the progress line counts them.
+// back whole is written at once, and the progress line shows the first frame not yet written,
+// its bar as its job's POV-Ray tells it, and the time left for the whole animation.
 class FrameRounds : public StatusTick {
  public:
   FrameRounds(const Staging& staging, const FramesSpreadRequest& request,
@@ -131,7 +136,8 @@ class FrameRounds : public StatusTick {
         hosts_(hosts),
         filter_(filter),
         arguments_(job_arguments(request)),
-        by_host_(hosts.size()) {}
+        by_host_(hosts.size()),
+        started_ms_(monotonic_ms()) {}
 
   // False when a signal or Ctrl-C stopped it, or nothing could be prepared.
   bool run() {
@@ -165,11 +171,36 @@ class FrameRounds : public StatusTick {
     return true;
   }
 
-  std::string tick(int64_t) override {
+  std::string tick(int64_t now_ms) override {
     for (size_t seq = 1; seq <= runs_.size(); ++seq) take_output(seq, false);
-    const size_t all = static_cast<size_t>(std::count(written_.begin(), written_.end(), true));
-    return filter_.show("frames " + std::to_string(all) + " of " + std::to_string(frames_.size()) +
-                        " written");
+    // The frames each job is rendering now, with their bars.
+    std::vector<std::optional<StatusLine>> rendering(frames_.size());
+    std::vector<bool> started(frames_.size(), false);
+    double worked = static_cast<double>(std::count(written_.begin(), written_.end(), true));
+    for (size_t seq = 1; seq <= runs_.size(); ++seq) {
+      const FrameRun& run = runs_[seq - 1];
+      const JobFrameProgress job =
+          job_frame_progress(read_all(staging_.here / round_dir_ / (std::to_string(seq) + ".err")));
+      if (job.frame < 1 || static_cast<size_t>(job.frame) > run.count) continue;
+      const size_t at = run.first + static_cast<size_t>(job.frame) - 1;
+      if (written_[at]) continue;
+      started[at] = true;
+      rendering[at] = job.status;
+      if (job.status && job.status->phase == Phase::rendering && job.status->percent > 0)
+        worked += std::min(job.status->percent, 100) / 100.0;
+    }
+    size_t shown = frames_.size();
+    for (size_t i = 0; i < frames_.size() && shown == frames_.size(); ++i)
+      if (started[i]) shown = i;
+    for (size_t i = 0; i < frames_.size() && shown == frames_.size(); ++i)
+      if (!written_[i]) shown = i;
+    if (shown == frames_.size()) return {};
+    FrameProgress progress{static_cast<long>(frames_[shown].position), request_.plan_frames, -1};
+    if (worked > 0)
+      progress.left_ms =
+          static_cast<int64_t>(static_cast<double>(now_ms - started_ms_) *
+                               (static_cast<double>(frames_.size()) - worked) / worked);
+    return filter_.show(frame_bar(progress, rendering[shown]));
   }
 
   // The hosts with how many frames each rendered.
@@ -268,6 +299,7 @@ class FrameRounds : public StatusTick {
   bool interrupt_ = false;
   int signal_ = 0;
   std::string write_error_;
+  int64_t started_ms_;
 };
 
 }  // namespace

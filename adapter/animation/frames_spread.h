@@ -32,6 +32,7 @@ struct FramesSpreadRequest {
   int width = 0;
   int height = 0;
   StatusOutput output = StatusOutput::passthrough;
+  long plan_frames = 0;  // in the whole animation, for the progress line
 };
 
 // Renders `frames` spread and returns true with the exit code in `code`: 0 when every frame

@@ -184,6 +184,28 @@ TEST_F(SpreadFramesTest, FramesThereBetweenTheMissingOnesSplitTheRuns) {
   expect_nothing_left();
 }
 
+// On a terminal the progress line follows the animation as frames here do: the frame, its
+// bar as its job's POV-Ray tells it, and the time left for all of them.
+TEST_F(SpreadFramesTest, TheProgressLineNamesTheFrameItsBarAndTheTimeLeft) {
+  write_moving_scene(8);
+  std::ofstream(work / "LMD.CFG") << " +iBALL.POV +oBALL.TGA +w320 +h240 -a +q9 +ft -v -d +b30 +c";
+  lmd_test::ChildOptions options;
+  options.argv = {lmd_test::built_program("adapter/povray"), "lmd.cfg"};
+  options.variables = {"LMD_POVRAY=/usr/bin/povray", "TMPDIR=" + tmpdir, "HOME=" + home().string(),
+                       "LMD_SPREAD=always",          "LMD_FILM=off",     "LMD_RENDER_HOSTS=2/:"};
+  options.directory = work;
+  options.terminal = true;
+  lmd_test::ChildProcess adapter(options);
+  lmd_test::ChildOutcome outcome = adapter.wait(std::chrono::seconds(100));
+  ASSERT_TRUE(outcome.exited(0)) << outcome;
+  const std::string& shown = adapter.terminal_output();
+  EXPECT_NE(shown.find(" of 8  rendering ["), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("written"), std::string::npos) << shown;
+  const size_t left = shown.find(" left");
+  ASSERT_NE(left, std::string::npos) << shown;
+  EXPECT_NE(shown.rfind("frame ", left), std::string::npos) << shown;
+}
+
 TEST_F(SpreadFramesTest, AFewCheapFramesRenderHere) {
   write_moving_scene(2);
   spread_setting = "auto";
