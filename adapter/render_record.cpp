@@ -7,6 +7,7 @@
 #include "adapter/child_run.h"
 #include "adapter/output_lines.h"
 #include "adapter/povray_switch.h"
+#include "last_render/session_record.h"
 #include "pc/dos/dos_session.h"
 
 namespace adapter {
@@ -88,16 +89,17 @@ void note_failed_frame(long frame) {
   run_notes().frame_failed = true;
 }
 
-pc::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted, int signal) {
-  pc::RenderRecord record;
+last_render::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted,
+                                        int signal) {
+  last_render::RenderRecord record;
   record.code = static_cast<uint32_t>(code < 0 ? 0 : code);
   record.scene = notes.scene;
   if (code == 0) return record;
   if (interrupted) {
-    record.end = pc::RenderEnd::interrupted;
+    record.end = last_render::RenderEnd::interrupted;
     return record;
   }
-  record.end = pc::RenderEnd::failed;
+  record.end = last_render::RenderEnd::failed;
   if (!notes.povray_error.empty())
     record.reason = notes.povray_error;
   else if (!notes.adapter_line.empty())
@@ -118,11 +120,9 @@ pc::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted
 void record_render_end(int code) {
   const char* file = std::getenv(pc::SESSION_VARIABLE);
   if (!file || !*file) return;
-  pc::DosSession session;
   std::string error;
-  if (!pc::read_dos_session(file, session, error)) return;
-  session.last_render = render_record(run_notes(), code, interrupted(), stopping_signal());
-  if (!pc::write_dos_session(file, session, error))
+  if (!last_render::write_render_record(
+          file, render_record(run_notes(), code, interrupted(), stopping_signal()), error))
     say(std::string(pc::SESSION_VARIABLE) + ": " + error);
 }
 

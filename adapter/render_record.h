@@ -1,12 +1,13 @@
 #pragma once
 // How a run of the adapter ended, kept for the shell's next start: in the DOS session of
-// the batch runner (LMD_SESSION), when there is one, and nowhere else. The shell then says
+// the batch runner (LMD_SESSION, last_render/session_record.h), when there is one, and
+// nowhere else. The shell then says
 // that the last render failed, and why.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/dos/dos_session.h"
+#include "last_render/render_record.h"
 
 namespace adapter {
 
@@ -49,7 +50,8 @@ void note_failed_frame(long frame);
 // otherwise failed, with POV-Ray's error line, or the adapter's own last line, or what
 // ended POV-Ray (`signal`, one the adapter passed on, or 128 + N) as the reason, after
 // "frame 7: " when a frame of an animation failed.
-pc::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted, int signal);
+last_render::RenderRecord render_record(const RunNotes& notes, int code, bool interrupted,
+                                        int signal);
 
 // Writes the record for `code` into the session file that LMD_SESSION names, keeping all
 // else it holds; a missing or unreadable session is left alone and none is made.

@@ -122,12 +122,6 @@ Machine::Machine(const MachineConfig& config)
   // Equipment word: floppies present, bits 6-7 their count - 1, 80x25 colour video.
   uint16_t equipment = 0x0021 | static_cast<uint16_t>((config.drives.floppies >= 2 ? 1 : 0) << 6);
   bda_.set_word(bda::EQUIPMENT_WORD, equipment);
-  if (!config_.session_file.empty()) {
-    DosSession session;
-    std::string error;
-    if (read_dos_session(config_.session_file, session, error))
-      last_render_ = std::move(session.last_render);
-  }
   if (config_.scripts.size() > 1 && !config_.session_file.empty()) choose_session_script();
   // A script that was named but holds no step is used up at once: the run ends at the
   // first wait instead of waiting on virtual time for ever.
@@ -149,22 +143,10 @@ void Machine::choose_session_script() {
   config_.script = config_.scripts[session.scripts_played];
   DosSession now = capture_dos_session(drives_);
   now.scripts_played = session.scripts_played + 1;
-  now.last_render = std::move(session.last_render);
   now.option_file = std::move(session.option_file);
   now.option_round = session.option_round;
+  now.other_lines = std::move(session.other_lines);
   if (!write_dos_session(config_.session_file, now, error))
-    std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
-}
-
-void Machine::clear_last_render() {
-  last_render_.reset();
-  DosSession session;
-  std::string error;
-  if (config_.session_file.empty() || !read_dos_session(config_.session_file, session, error) ||
-      !session.last_render)
-    return;
-  session.last_render.reset();
-  if (!write_dos_session(config_.session_file, session, error))
     std::fprintf(stderr, "%s: %s: %s\n", program_name(), SESSION_VARIABLE, error.c_str());
 }
 

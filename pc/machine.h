@@ -93,12 +93,6 @@ class Machine final : public HostInput {
   // LMD_INPUT names several scripts and this start of the session comes after the last.
   bool scripts_used_up() const { return scripts_used_up_; }
 
-  // How the last render of the batch session ended, as the session held it at start;
-  // none without a session or a record in it.
-  const std::optional<RenderRecord>& last_render() const { return last_render_; }
-  // Takes the record out of the session file, so that the next start does not find it.
-  void clear_last_render();
-
   // Under the batch runner: LMD_SESSION names its session file.
   bool in_batch_session() const { return !config_.session_file.empty(); }
   // The option file the program has written for the raytracer this round, by its host
@@ -162,7 +156,6 @@ class Machine final : public HostInput {
   uint64_t next_repeat_us_ = 0;
   bool shut_down_ = false;
   bool scripts_used_up_ = false;
-  std::optional<RenderRecord> last_render_;
   std::string option_file_;
   OptionRound option_round_ = OptionRound::render;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "last_render/session_record.h"
 #include "pc/dos/dos_session.h"
 #include "pc/files/printable.h"
 #include "pc/machine.h"
@@ -124,55 +125,22 @@ TEST(DosSessionFormatTest, TheRoundOfTheOptionFileRoundTripsBesideItsFileOnly) {
   }
 }
 
-// The adapter's record of how the last render ended lives beside the drives.
-TEST(DosSessionFormatTest, TheLastRenderRoundTripsAndAnyReasonIsOneLineThatFits) {
-  pc::DosSession session;
-  session.current_drive = 2;
-  session.last_render = pc::RenderRecord{pc::RenderEnd::failed, 1, "BAD.POV",
-                                         "File 'BAD.POV' line 1: Parse Error: Cannot open"};
-  std::string text = pc::format_dos_session(session);
-  EXPECT_EQ(text,
-            "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-code=1\nrender-scene=BAD.POV\n"
-            "render-reason=File 'BAD.POV' line 1: Parse Error: Cannot open\n");
+// A line of a name the session does not know is another program's: kept as it stands, in
+// its order, after the script count; one that no longer fits a line is left out.
+TEST(DosSessionFormatTest, LinesOfOtherNamesAreKeptAsTheyStand) {
+  const std::string text =
+      "LMD-SESSION 1\r\ncurrent=C\nrender-end=failed\nfuture-key=a = b \nC=\\X\nx2=\n";
   pc::DosSession parsed;
   std::string error;
   ASSERT_TRUE(pc::parse_dos_session(text, parsed, error)) << error;
-  EXPECT_EQ(parsed.last_render, session.last_render);
-
-  struct Case {
-    const char* what;
-    std::string text;
-    pc::RenderRecord expected;
-  };
-  const std::string header = "LMD-SESSION 1\ncurrent=C\n";
-  const std::string garbage = std::string("\x00\x01\x1b[2J\xff\xfe=", 9) + "\xc3\x9c";
-  const Case cases[] = {
-      {"ok alone", header + "render-end=ok\n", {pc::RenderEnd::ok, 0, "", ""}},
-      {"interrupted",
-       header + "render-end=interrupted\r\nrender-code=2\r\n",
-       {pc::RenderEnd::interrupted, 2, "", ""}},
-      {"the end after its parts",
-       header + "render-reason=x\nrender-end=failed\n",
-       {pc::RenderEnd::failed, 0, "", "x"}},
-      {"a reason too long is cut",
-       header + "render-end=failed\nrender-reason=" + std::string(100000, 'r') + "\n",
-       {pc::RenderEnd::failed, 0, "", std::string(pc::RENDER_TEXT_MAX, 'r')}},
-      {"bytes of any kind",
-       header + "render-end=failed\nrender-scene=" + garbage + "\n",
-       {pc::RenderEnd::failed, 0, garbage, ""}},
-  };
-  for (const Case& c : cases) {
-    pc::DosSession read;
-    ASSERT_TRUE(pc::parse_dos_session(c.text, read, error)) << c.what << ": " << error;
-    EXPECT_EQ(read.last_render, c.expected) << c.what;
-  }
-
-  // Written, a reason is cut and its line breaks are blanked, so the file stays parseable.
-  session.last_render->reason = "one\ntwo\rthree" + std::string(300, '.');
-  ASSERT_TRUE(pc::parse_dos_session(pc::format_dos_session(session), parsed, error)) << error;
-  EXPECT_EQ(parsed.last_render->reason,
-            ("one two three" + std::string(300, '.')).substr(0, pc::RENDER_TEXT_MAX));
-  EXPECT_EQ(parsed.current_drive, 2);
+  EXPECT_EQ(parsed.other_lines,
+            (std::vector<std::string>{"render-end=failed", "future-key=a = b ", "x2="}));
+  parsed.scripts_played = 3;
+  EXPECT_EQ(pc::format_dos_session(parsed),
+            "LMD-SESSION 1\ncurrent=C\nscripts=3\nrender-end=failed\nfuture-key=a = b \nx2=\n"
+            "C=\\X\n");
+  parsed.other_lines.push_back("broken=one\ntwo");
+  EXPECT_EQ(pc::format_dos_session(parsed).find("broken"), std::string::npos);
 }
 
 TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
@@ -198,11 +166,8 @@ TEST(DosSessionFormatTest, MalformedFilesAreRejectedWhole) {
       "LMD-SESSION 1\ncurrent=C\nscripts=1x\n",
       "LMD-SESSION 1\ncurrent=C\nscripts=99999999999\n",
       "LMD-SESSION 1\ncurrent=C\nscripts=1\nscripts=2\n",
-      "LMD-SESSION 1\ncurrent=C\nrender-end=maybe\n",
-      "LMD-SESSION 1\ncurrent=C\nrender-end=ok\nrender-end=failed\n",
-      "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-code=x\n",
-      "LMD-SESSION 1\ncurrent=C\nrender-reason=no end\n",
-      "LMD-SESSION 1\ncurrent=C\nrender-end=failed\nrender-scene=A\nrender-scene=B\n",
+      "LMD-SESSION 1\ncurrent=C\nOther-Name=x\n",
+      "LMD-SESSION 1\ncurrent=C\nother name=x\n",
       "LMD-SESSION 1\ncurrent=C\noption-file=/a\noption-file=\n",
   };
   for (const std::string& text : cases) {
@@ -396,9 +361,8 @@ TEST_F(DosSessionTest, AHostProgramResolvesPathsThroughTheSession) {
             "LMD-SESSION 1\ncurrent=C\nC=\\SCENES\\CHESS\nrender-end=failed\n"
             "render-reason=Parse Error\n");
   ASSERT_TRUE(pc::save_dos_session(tree.path("session"), drives, error)) << error;
-  EXPECT_NE(
-      tree.read("session").find("render-end=failed\nrender-code=0\nrender-reason=Parse Error\n"),
-      std::string::npos)
+  EXPECT_NE(tree.read("session").find("render-end=failed\nrender-reason=Parse Error\n"),
+            std::string::npos)
       << "the adapter's record is kept for the shell: " << tree.read("session");
   EXPECT_NE(tree.read("session").find("current=D\n"), std::string::npos);
   EXPECT_NE(tree.read("session").find("C=\\Scenes\\Chess\n"), std::string::npos);
@@ -417,8 +381,10 @@ TEST_F(DosSessionTest, EachStartOfASessionPlaysTheNextScript) {
     EXPECT_FALSE(scope->scripts_used_up()) << "start " << start + 1;
     EXPECT_NE(tree.read("session").find("render-end=failed\n"), std::string::npos)
         << "counting keeps the last render: " << tree.read("session");
-    ASSERT_TRUE(scope->last_render().has_value());
-    EXPECT_EQ(scope->last_render()->end, pc::RenderEnd::failed);
+    std::optional<last_render::RenderRecord> record =
+        last_render::read_render_record(tree.path("session"));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->end, last_render::RenderEnd::failed);
     EXPECT_EQ(scope->config().script.size(), start + 1) << "start " << start + 1;
     EXPECT_NE(tree.read("session").find("scripts=" + std::to_string(start + 1) + "\n"),
               std::string::npos)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "last_render/session_record.h"
 #include "pc/dos/dos_session.h"
 #include "tests/support/chain_tree.h"
 #include "tests/support/child_process.h"
@@ -123,7 +124,8 @@ TEST_F(RenderNoticeTest, AFailedRenderIsToldOnceOverTheStartScreen) {
   pc::DosSession after;
   std::string error;
   ASSERT_TRUE(pc::read_dos_session(session_file().string(), after, error)) << error;
-  EXPECT_FALSE(after.last_render.has_value()) << read_bytes(session_file());
+  EXPECT_FALSE(last_render::read_render_record(session_file().string()).has_value())
+      << read_bytes(session_file());
   // Started again in the same session, without a render between: nothing.
   std::vector<std::string> variables = {"LMD_SESSION=" + session_file().string()};
   ASSERT_TRUE(shell.run("shot " + shot("again.png").string() + "\nkey Esc\n", variables).exited(0));

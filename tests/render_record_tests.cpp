@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adapter/render_record.h"
+#include "last_render/render_record.h"
 #include "pc/dos/dos_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
@@ -83,65 +84,66 @@ TEST(RenderRecordTest, EachEndMakesItsRecord) {
     int code;
     bool interrupted;
     int signal;
-    pc::RenderRecord record;
+    last_render::RenderRecord record;
   };
   const Case cases[] = {
-      {"rendered", parse_error, 0, false, 0, {pc::RenderEnd::ok, 0, "BAD.POV", ""}},
-      {"Ctrl-C", killed, 2, true, 0, {pc::RenderEnd::interrupted, 2, "BAD.POV", ""}},
+      {"rendered", parse_error, 0, false, 0, {last_render::RenderEnd::ok, 0, "BAD.POV", ""}},
+      {"Ctrl-C", killed, 2, true, 0, {last_render::RenderEnd::interrupted, 2, "BAD.POV", ""}},
       {"POV-Ray's error",
        parse_error,
        1,
        false,
        0,
-       {pc::RenderEnd::failed, 1, "BAD.POV", "Parse Error: x"}},
+       {last_render::RenderEnd::failed, 1, "BAD.POV", "Parse Error: x"}},
       {"POV-Ray killed",
        killed,
        137,
        false,
        0,
-       {pc::RenderEnd::failed, 137, "BAD.POV", "POV-Ray was ended by signal 9"}},
+       {last_render::RenderEnd::failed, 137, "BAD.POV", "POV-Ray was ended by signal 9"}},
       {"SIGTERM passed on",
        killed,
        143,
        false,
        15,
-       {pc::RenderEnd::failed, 143, "BAD.POV", "POV-Ray was ended by signal 15"}},
+       {last_render::RenderEnd::failed, 143, "BAD.POV", "POV-Ray was ended by signal 15"}},
       {"POV-Ray failed silently",
        killed,
        3,
        false,
        0,
-       {pc::RenderEnd::failed, 3, "BAD.POV", "POV-Ray ended with exit code 3"}},
+       {last_render::RenderEnd::failed, 3, "BAD.POV", "POV-Ray ended with exit code 3"}},
       {"a frame of an animation failed",
        {"BAD.POV", "", true, "Parse Error: x", 7, true},
        1,
        false,
        0,
-       {pc::RenderEnd::failed, 1, "BAD.POV", "frame 7: Parse Error: x"}},
+       {last_render::RenderEnd::failed, 1, "BAD.POV", "frame 7: Parse Error: x"}},
       {"a frame of an animation stopped",
        {"BAD.POV", "", true, "", 7, true},
        2,
        true,
        0,
-       {pc::RenderEnd::interrupted, 2, "BAD.POV", ""}},
+       {last_render::RenderEnd::interrupted, 2, "BAD.POV", ""}},
       {"the picture not given its name",
        {"BAD.POV", "cannot move the picture", true, ""},
        1,
        false,
        0,
-       {pc::RenderEnd::failed, 1, "BAD.POV", "cannot move the picture"}},
+       {last_render::RenderEnd::failed, 1, "BAD.POV", "cannot move the picture"}},
       {"POV-Ray not started",
        killed,
        127,
        false,
        0,
-       {pc::RenderEnd::failed, 127, "BAD.POV", "POV-Ray could not be started"}},
+       {last_render::RenderEnd::failed, 127, "BAD.POV", "POV-Ray could not be started"}},
       {"the adapter refused",
        refused,
        1,
        false,
        0,
-       {pc::RenderEnd::failed, 1, "*.POV", "no scene was chosen (+i*.POV); nothing to render"}},
+       {last_render::RenderEnd::failed, 1, "*.POV",
+        "no scene was chosen (+i*.POV); nothing to render"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(adapter::render_record(c.notes, c.code, c.interrupted, c.signal), c.record) << c.what;
@@ -164,7 +166,7 @@ class AdapterRecordTest : public ::testing::Test {
                             "exit \"${STUB_EXIT:-0}\"\n";
     fs::permissions(stub_, fs::perms::owner_all);
     session_ = drive.root() / "session";
-    std::ofstream(session_) << "LMD-SESSION 1\ncurrent=C\nC=\\WORK\n";
+    std::ofstream(session_) << "LMD-SESSION 1\ncurrent=C\nfuture-key=x\nC=\\WORK\n";
     std::ofstream(drive.work() / "LMD.CFG") << " +iBAD.POV +oBAD.TGA +w32 +h24 -d";
     std::ofstream(drive.work() / "BAD.POV") << "// a scene\n";
   }
@@ -180,12 +182,17 @@ class AdapterRecordTest : public ::testing::Test {
     return options;
   }
 
-  std::optional<pc::RenderRecord> recorded() {
+  std::optional<last_render::RenderRecord> recorded() {
     pc::DosSession session;
     std::string error;
     EXPECT_TRUE(pc::read_dos_session(session_.string(), session, error)) << error;
     EXPECT_EQ(session.directories[2], "\\WORK") << "the rest of the session is kept";
-    return session.last_render;
+    EXPECT_NE(std::find(session.other_lines.begin(), session.other_lines.end(), "future-key=x"),
+              session.other_lines.end())
+        << "a line of a name the adapter does not know is kept";
+    std::optional<last_render::RenderRecord> record;
+    EXPECT_TRUE(last_render::parse_render_record(session.other_lines, record, error)) << error;
+    return record;
   }
 
   lmd_test::TempDrive drive{"record"};
@@ -200,31 +207,31 @@ TEST_F(AdapterRecordTest, TheSessionRecordsHowTheRunEnded) {
     const char* povray;       // null: the stub
     const char* option_file;  // null: none
     int exit_code;
-    pc::RenderEnd end;
+    last_render::RenderEnd end;
     const char* reason;
   };
   const Case cases[] = {
-      {"rendered", {}, nullptr, " +iBAD.POV -d", 0, pc::RenderEnd::ok, ""},
+      {"rendered", {}, nullptr, " +iBAD.POV -d", 0, last_render::RenderEnd::ok, ""},
       {"POV-Ray's parse error",
        {"STUB_EXIT=1", "STUB_SAYS=File 'BAD.POV' line 1: Parse Error: Cannot open include file"},
        nullptr,
        " +iBAD.POV -d",
        1,
-       pc::RenderEnd::failed,
+       last_render::RenderEnd::failed,
        "File 'BAD.POV' line 1: Parse Error: Cannot open include file"},
       {"no option file",
        {},
        nullptr,
        nullptr,
        1,
-       pc::RenderEnd::failed,
+       last_render::RenderEnd::failed,
        "cannot find the option file"},
       {"no POV-Ray to start",
        {},
        "/nonexistent/povray",
        " +iBAD.POV -d",
        127,
-       pc::RenderEnd::failed,
+       last_render::RenderEnd::failed,
        "POV-Ray could not be started"},
   };
   for (const Case& c : cases) {
@@ -233,7 +240,7 @@ TEST_F(AdapterRecordTest, TheSessionRecordsHowTheRunEnded) {
     lmd_test::ChildOutcome outcome =
         lmd_test::ChildProcess(adapter(c.variables, c.povray ? c.povray : "")).wait();
     EXPECT_TRUE(outcome.exited(c.exit_code)) << c.what << ": " << outcome;
-    std::optional<pc::RenderRecord> record = recorded();
+    std::optional<last_render::RenderRecord> record = recorded();
     ASSERT_TRUE(record.has_value()) << c.what;
     EXPECT_EQ(record->end, c.end) << c.what;
     EXPECT_EQ(record->code, static_cast<uint32_t>(c.exit_code)) << c.what;
@@ -279,7 +286,7 @@ TEST_F(AdapterRecordTest, ARefusalSaysItsCauseWhereTheNoticeCutsIt) {
     lmd_test::ChildOutcome outcome =
         lmd_test::ChildProcess(adapter({"LMD_DRIVES=C=" + drive.root().string()})).wait();
     EXPECT_TRUE(outcome.exited(1)) << c.what << ": " << outcome;
-    std::optional<pc::RenderRecord> record = recorded();
+    std::optional<last_render::RenderRecord> record = recorded();
     ASSERT_TRUE(record.has_value()) << c.what;
     const std::string shown = record->reason.substr(0, NOTICE_LINE_CELLS);
     EXPECT_NE(shown.find(c.cause), std::string::npos) << c.what << ": '" << record->reason << "'";
@@ -290,7 +297,7 @@ TEST_F(AdapterRecordTest, ARefusalSaysItsCauseWhereTheNoticeCutsIt) {
   lmd_test::ChildOutcome outcome =
       lmd_test::ChildProcess(adapter({}, lmd_test::built_program("adapter/povray"))).wait();
   EXPECT_TRUE(outcome.exited(127)) << outcome;
-  std::optional<pc::RenderRecord> record = recorded();
+  std::optional<last_render::RenderRecord> record = recorded();
   ASSERT_TRUE(record.has_value());
   EXPECT_LE(record->reason.size(), NOTICE_LINE_CELLS) << "LMD_POVRAY: '" << record->reason << "'";
 }
@@ -303,9 +310,9 @@ TEST_F(AdapterRecordTest, ACtrlCIsRecordedAsInterrupted) {
   ASSERT_TRUE(fs::exists(drive.work() / "WAITING"));
   kill(run.pid(), SIGINT);
   EXPECT_TRUE(run.wait().exited(2));
-  std::optional<pc::RenderRecord> record = recorded();
+  std::optional<last_render::RenderRecord> record = recorded();
   ASSERT_TRUE(record.has_value());
-  EXPECT_EQ(record->end, pc::RenderEnd::interrupted);
+  EXPECT_EQ(record->end, last_render::RenderEnd::interrupted);
 }
 
 TEST_F(AdapterRecordTest, WithoutASessionNothingIsWritten) {

@@ -52,83 +52,19 @@ bool parse_count(std::string_view text, uint32_t& count) {
 struct Seen {
   bool current = false;
   bool scripts = false;
-  bool render_end = false;
-  bool render_code = false;
-  bool render_scene = false;
-  bool render_reason = false;
   bool option_file = false;
   bool option_round = false;
-  bool render_part() const { return render_code || render_scene || render_reason; }
 };
 
-struct RenderEndName {
-  RenderEnd end;
-  const char* name;
-};
-
-constexpr RenderEndName RENDER_END_NAMES[] = {
-    {RenderEnd::ok, "ok"},
-    {RenderEnd::failed, "failed"},
-    {RenderEnd::interrupted, "interrupted"},
-};
-
-const char* render_end_name(RenderEnd end) {
-  for (const RenderEndName& entry : RENDER_END_NAMES)
-    if (entry.end == end) return entry.name;
-  return "failed";
-}
-
-// A scene or reason as one line of the file: cut to RENDER_TEXT_MAX, line breaks blanked.
-std::string render_text(std::string_view text) {
-  std::string line(text.substr(0, RENDER_TEXT_MAX));
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  return line;
-}
-
-// The render-* lines; false with `error` for a bad one, and `handled` false for a name
-// that is not one of them.
-bool parse_render_line(std::string_view name, std::string_view value, RenderRecord& record,
-                       Seen& seen, bool& handled, std::string& error) {
-  handled = true;
-  auto once = [&](bool& flag) {
-    if (flag) error = std::string(name) + " is given twice";
-    bool first = !flag;
-    flag = true;
-    return first;
-  };
-  if (name == "render-end") {
-    if (!once(seen.render_end)) return false;
-    for (const RenderEndName& entry : RENDER_END_NAMES)
-      if (value == entry.name) {
-        record.end = entry.end;
-        return true;
-      }
-    error = "render-end=" + printable(value) + " is neither ok, failed nor interrupted";
-    return false;
-  }
-  if (name == "render-code") {
-    if (!once(seen.render_code)) return false;
-    if (parse_count(value, record.code)) return true;
-    error = "render-code=" + printable(value) + " is no count";
-    return false;
-  }
-  if (name == "render-scene") {
-    if (!once(seen.render_scene)) return false;
-    record.scene = value.substr(0, RENDER_TEXT_MAX);
-    return true;
-  }
-  if (name == "render-reason") {
-    if (!once(seen.render_reason)) return false;
-    record.reason = value.substr(0, RENDER_TEXT_MAX);
-    return true;
-  }
-  handled = false;
+// The shape of a name this file may come to hold: "render-end", not "C" nor garbage.
+bool other_name(std::string_view name) {
+  if (name.size() < 2) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
   return true;
 }
 
-bool parse_line(std::string_view line, DosSession& session, RenderRecord& render, Seen& seen,
-                std::string& error) {
+bool parse_line(std::string_view line, DosSession& session, Seen& seen, std::string& error) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
     error = "expected NAME=VALUE, got '" + printable(line) + "'";
@@ -136,9 +72,6 @@ bool parse_line(std::string_view line, DosSession& session, RenderRecord& render
   }
   std::string_view name = line.substr(0, equals);
   std::string_view value = line.substr(equals + 1);
-  bool handled = false;
-  if (!parse_render_line(name, value, render, seen, handled, error)) return false;
-  if (handled) return true;
   bool& has_current = seen.current;
   bool& has_scripts = seen.scripts;
   int drive = 0;
@@ -181,6 +114,10 @@ bool parse_line(std::string_view line, DosSession& session, RenderRecord& render
     has_scripts = true;
     return true;
   }
+  if (other_name(name)) {
+    session.other_lines.emplace_back(line);
+    return true;
+  }
   if (!drive_letter(name, drive)) {
     error = quoted(name) + " is no drive letter";
     return false;
@@ -198,7 +135,6 @@ bool parse_line(std::string_view line, DosSession& session, RenderRecord& render
 
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error) {
   DosSession parsed;
-  RenderRecord render;
   Seen seen;
   int number = 0;
   while (!text.empty()) {
@@ -215,7 +151,7 @@ bool parse_dos_session(std::string_view text, DosSession& session, std::string& 
       continue;
     }
     if (line.empty()) continue;
-    if (!parse_line(line, parsed, render, seen, error)) {
+    if (!parse_line(line, parsed, seen, error)) {
       error = "line " + std::to_string(number) + ": " + error;
       return false;
     }
@@ -224,11 +160,6 @@ bool parse_dos_session(std::string_view text, DosSession& session, std::string& 
     error = number == 0 ? "the file is empty" : "no current= line";
     return false;
   }
-  if (seen.render_part() && !seen.render_end) {
-    error = "a render-code, render-scene or render-reason line without render-end";
-    return false;
-  }
-  if (seen.render_end) parsed.last_render = std::move(render);
   session = std::move(parsed);
   return true;
 }
@@ -240,14 +171,9 @@ std::string format_dos_session(const DosSession& session) {
   text += '\n';
   if (session.scripts_played > 0)
     text += "scripts=" + std::to_string(session.scripts_played) + '\n';
-  if (const std::optional<RenderRecord>& render = session.last_render) {
-    text.append("render-end=").append(render_end_name(render->end)) += '\n';
-    text += "render-code=" + std::to_string(render->code) + '\n';
-    if (!render->scene.empty())
-      text.append("render-scene=").append(render_text(render->scene)) += '\n';
-    if (!render->reason.empty())
-      text.append("render-reason=").append(render_text(render->reason)) += '\n';
-  }
+  // A line that does not fit one line of the file is left out.
+  for (const std::string& line : session.other_lines)
+    if (line.find_first_of("\r\n") == std::string::npos) text.append(line) += '\n';
   // A path with a line break cannot stand in its line: then no file counts as written.
   if (const std::optional<std::string>& option_file = session.option_file)
     text.append("option-file=")
@@ -314,9 +240,9 @@ DosSession session_kept_from(const std::string& file, const DosDrives& drives) {
   std::string ignored;
   if (read_dos_session(file, before, ignored)) {
     session.scripts_played = before.scripts_played;
-    session.last_render = std::move(before.last_render);
     session.option_file = std::move(before.option_file);
     session.option_round = before.option_round;
+    session.other_lines = std::move(before.other_lines);
   }
   return session;
 }

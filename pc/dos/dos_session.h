@@ -20,12 +20,12 @@
 // a line starts at its root. "scripts=N", at most once, counts the scripts of a list in
 // LMD_INPUT that the programs of this session have played (none: 0).
 //
-// How the last render ended, as the POV-Ray adapter records it, each at most once:
+// A line of a name it does not know (lower-case letters, digits and "-", longer than one
+// letter), such as the render-* lines by which the POV-Ray adapter records for the shell
+// how the last render ended, is kept as it stands, in its order, and written back after
+// the script count:
 //
-//   render-end=failed         ok, failed or interrupted (Ctrl-C)
-//   render-code=1             the adapter's exit code
-//   render-scene=BAD.POV      the scene the option file named
-//   render-reason=File 'BAD.POV' line 1: Parse Error: Cannot open include file x.inc.
+//   render-end=failed
 //
 // The option file that the shell wrote for this round, and what the round asks of it, each
 // at most once:
@@ -39,10 +39,8 @@
 // shell has run in this session. The round line stands only beside a file; the start batch
 // runs the same command for a render and a preview, so the adapter learns which from it.
 //
-// A render-end line makes the record; the others belong to it. A scene or reason is any
-// text up to its line's end; a longer one than RENDER_TEXT_MAX is cut there. Empty lines
-// are passed over; anything else makes the whole file malformed, and a malformed file
-// changes nothing.
+// Empty lines are passed over; anything else makes the whole file malformed, and a
+// malformed file changes nothing.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -58,27 +56,15 @@ namespace pc {
 inline constexpr const char* SESSION_VARIABLE = "LMD_SESSION";
 inline constexpr const char* SESSION_HEADER = "LMD-SESSION 1";
 
-inline constexpr size_t RENDER_TEXT_MAX = 255;
-
-enum class RenderEnd { ok, failed, interrupted };
-
-struct RenderRecord {
-  RenderEnd end = RenderEnd::ok;
-  uint32_t code = 0;
-  std::string scene;
-  std::string reason;
-  bool operator==(const RenderRecord&) const = default;
-};
-
 enum class OptionRound { render, preview };
 
 struct DosSession {
   int current_drive = 2;
   std::array<std::optional<std::string>, DRIVE_COUNT> directories;  // "\DIR\SUB"
   uint32_t scripts_played = 0;
-  std::optional<RenderRecord> last_render;
   std::optional<std::string> option_file;  // "": the last program wrote none
   std::optional<OptionRound> option_round;
+  std::vector<std::string> other_lines;  // of names it does not know, without line ends
 };
 
 bool parse_dos_session(std::string_view text, DosSession& session, std::string& error);
@@ -99,8 +85,8 @@ bool load_dos_session(const std::string& file, DosDrives& drives, std::vector<st
 // Writes a temporary file beside `file` and renames it over `file`, so that a crash
 // leaves the old session or the new one, never half of one.
 bool write_dos_session(const std::string& file, const DosSession& session, std::string& error);
-// Writes the state of `drives`, keeping the count of played scripts, the last render and
-// the option file that `file` holds.
+// Writes the state of `drives`, keeping the count of played scripts, the option file and
+// the other lines that `file` holds.
 bool save_dos_session(const std::string& file, const DosDrives& drives, std::string& error);
 // The same at the exit of a DOS program, which says which option file it wrote for this
 // round ("" none) and what the round asks of it (none with no file).

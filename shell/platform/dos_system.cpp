@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "last_render/session_record.h"
 #include "pc/machine.h"
 #include "shell/platform/dos.h"
 
@@ -56,14 +58,22 @@ void copy_cut(char* buffer, int size, const std::string& text) {
 }  // namespace
 
 int last_render_failed(char* scene, int scene_size, char* reason, int reason_size) {
-  const std::optional<pc::RenderRecord>& record = pc::machine().last_render();
-  if (!record || record->end != pc::RenderEnd::failed) return 0;
+  const std::string& session_file = pc::machine().config().session_file;
+  if (session_file.empty()) return 0;
+  const std::optional<last_render::RenderRecord> record =
+      last_render::read_render_record(session_file);
+  if (!record || record->end != last_render::RenderEnd::failed) return 0;
   copy_cut(scene, scene_size, record->scene);
   copy_cut(reason, reason_size, record->reason);
   return 1;
 }
 
-void clear_last_render() { pc::machine().clear_last_render(); }
+void clear_last_render() {
+  const std::string& session_file = pc::machine().config().session_file;
+  std::string error;
+  if (!session_file.empty() && !last_render::write_render_record(session_file, std::nullopt, error))
+    std::fprintf(stderr, "%s: %s: %s\n", pc::program_name(), pc::SESSION_VARIABLE, error.c_str());
+}
 
 void exit(int status) { pc::machine().exit_process(status); }
 
