@@ -28,6 +28,7 @@
 #include "adapter/picture_lock.h"
 #include "adapter/picture_memory.h"
 #include "adapter/povray_switch.h"
+#include "adapter/program_on_path.h"
 #include "adapter/render_fingerprint.h"
 #include "adapter/render_links.h"
 #include "adapter/render_record.h"
@@ -254,12 +255,12 @@ int render(int argc, char** argv) {
     // The shell's word on its round; only without one the preset's options tell.
     request.preview = preview_round.value_or(is_preview(options));
     request.output = output;
-    request.film.ffmpeg = find_host_povray("ffmpeg", environment("PATH"), "");
+    request.film.ffmpeg = find_host_program("ffmpeg", environment("PATH"));
     request.film.setting = environment("LMD_FILM");
     request.film.rate = environment("LMD_FILM_RATE");
     request.film.output_kind = output;
     request.host_list = environment("LMD_RENDER_HOSTS");
-    request.parallel = find_host_povray("parallel", environment("PATH"), "");
+    request.parallel = find_host_program("parallel", environment("PATH"));
     return render_animation_here(request);
   }
   std::optional<PictureLock> lock;
@@ -272,8 +273,8 @@ int render(int argc, char** argv) {
   }
   const std::string render_hosts = environment("LMD_RENDER_HOSTS");
   if (!render_hosts.empty()) {
-    SpreadRequest request{render_hosts, povray,
-                          find_host_povray("parallel", environment("PATH"), ""), output};
+    SpreadRequest request{render_hosts, povray, find_host_program("parallel", environment("PATH")),
+                          output};
     if (const std::optional<int> code = spread_render(translation, request)) return *code;
   }
   // Here only: a spread render is always rendered afresh. +c and -c change no pixel.

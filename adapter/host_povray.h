@@ -13,9 +13,6 @@ namespace adapter {
 std::string find_host_povray(const std::string& chosen, const std::string& search_path,
                              const std::string& self);
 
-// Both name one file (compared by device and inode, so links count as the file).
-bool same_host_file(const std::string& a, const std::string& b);
-
 // Runs `program` with `arguments` (argv[0] is "povray") directly, never through a shell,
 // and waits for it, its status output shown as `output` says (see run_with_status).
 // Interrupts from the terminal reach POV-Ray, which stops its render, and the adapter

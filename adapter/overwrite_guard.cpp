@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "adapter/ascii_case.h"
-#include "adapter/host_povray.h"
 #include "adapter/option_file.h"
+#include "adapter/program_on_path.h"
 #include "adapter/spread/scene_files.h"
 
 namespace adapter {

@@ -14,9 +14,9 @@
 #include "adapter/adapter_messages.h"
 #include "adapter/animation/job_frame_progress.h"
 #include "adapter/child_run.h"
-#include "adapter/host_povray.h"
 #include "adapter/overwrite_guard.h"
 #include "adapter/povray_switch.h"
+#include "adapter/program_on_path.h"
 #include "adapter/spread/host_table.h"
 #include "adapter/spread/job_log.h"
 #include "adapter/spread/parallel_command.h"
@@ -358,7 +358,7 @@ bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadF
   HostTable hosts(host_list, transport);
   Staging staging{
       staging_directory.path(), staging_directory.path().filename().string(), request.parallel, {}};
-  const std::string setpriv = find_host_povray("setpriv", search_path, "");
+  const std::string setpriv = find_host_program("setpriv", search_path);
   if (!setpriv.empty()) staging.parallel_head = {setpriv, "--pdeathsig", "TERM", "--"};
   const std::string saved_path = search_path;
   set_job_environment(staging, request.povray, search_path, setpriv);

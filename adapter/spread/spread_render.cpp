@@ -15,7 +15,7 @@
 
 #include "adapter/adapter_messages.h"
 #include "adapter/child_run.h"
-#include "adapter/host_povray.h"
+#include "adapter/program_on_path.h"
 #include "adapter/render_links.h"
 #include "adapter/spread/host_table.h"
 #include "adapter/spread/profile_plan.h"
@@ -236,7 +236,7 @@ std::optional<int> spread_render(const Translation& translation, const SpreadReq
       staging_directory.path(), staging_directory.path().filename().string(), request.parallel, {}};
   // GNU parallel ends when the adapter does, however the adapter ends; on SIGTERM it stops
   // the jobs it runs here.
-  const std::string setpriv = find_host_povray("setpriv", search_path, "");
+  const std::string setpriv = find_host_program("setpriv", search_path);
   if (!setpriv.empty()) staging.parallel_head = {setpriv, "--pdeathsig", "TERM", "--"};
 
   set_job_environment(staging, request.povray, search_path, setpriv);

@@ -1,7 +1,7 @@
 #include "adapter/spread/spread_transport.h"
 
 #include "adapter/child_run.h"
-#include "adapter/host_povray.h"
+#include "adapter/program_on_path.h"
 
 namespace adapter {
 
@@ -94,7 +94,7 @@ bool SpreadTransport::ssh(const RenderHost& host, const std::vector<std::string>
 }
 
 std::string find_ssh(const std::string& search_path) {
-  const std::string ssh = find_host_povray("ssh", search_path, "");
+  const std::string ssh = find_host_program("ssh", search_path);
   return ssh.empty() ? "ssh" : ssh;
 }
 
