@@ -35,6 +35,7 @@
 #include "adapter/scene_ini.h"
 #include "adapter/spread/spread_costs.h"
 #include "adapter/spread/spread_render.h"
+#include "pc/files/environment.h"
 #include "pc/files/working_directory.h"
 
 namespace adapter {
@@ -45,11 +46,6 @@ namespace {
 void say_and_note(const std::string& line) {
   say(line);
   note_adapter_line(line);
-}
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
 }
 
 std::string own_program() {
@@ -204,7 +200,7 @@ int render(int argc, char** argv) {
 
   note_render_scene(options);
   HostConditions host;
-  host.has_display = !environment("DISPLAY").empty();
+  host.has_display = !pc::environment_value("DISPLAY").empty();
   host.names_a_file = names_a_file;
   std::vector<std::string> unplaced;
   Translation translation =
@@ -227,7 +223,8 @@ int render(int argc, char** argv) {
   for (const std::string& note : translation.notes) say_and_note(note);
 
   std::string self = own_program();
-  std::string povray = find_host_povray(environment("LMD_POVRAY"), environment("PATH"), self);
+  std::string povray =
+      find_host_povray(pc::environment_value("LMD_POVRAY"), pc::environment_value("PATH"), self);
   if (!povray.empty() && same_host_file(povray, self)) {
     say_and_note("LMD_POVRAY is this adapter, not POV-Ray");
     return 127;
@@ -255,12 +252,12 @@ int render(int argc, char** argv) {
     // The shell's word on its round; only without one the preset's options tell.
     request.preview = preview_round.value_or(is_preview(options));
     request.output = output;
-    request.film.ffmpeg = find_host_program("ffmpeg", environment("PATH"));
-    request.film.setting = environment("LMD_FILM");
-    request.film.rate = environment("LMD_FILM_RATE");
+    request.film.ffmpeg = find_host_program("ffmpeg", pc::environment_value("PATH"));
+    request.film.setting = pc::environment_value("LMD_FILM");
+    request.film.rate = pc::environment_value("LMD_FILM_RATE");
     request.film.output_kind = output;
-    request.host_list = environment("LMD_RENDER_HOSTS");
-    request.parallel = find_host_program("parallel", environment("PATH"));
+    request.host_list = pc::environment_value("LMD_RENDER_HOSTS");
+    request.parallel = find_host_program("parallel", pc::environment_value("PATH"));
     return render_animation_here(request);
   }
   std::optional<PictureLock> lock;
@@ -271,10 +268,10 @@ int render(int argc, char** argv) {
       return 1;
     }
   }
-  const std::string render_hosts = environment("LMD_RENDER_HOSTS");
+  const std::string render_hosts = pc::environment_value("LMD_RENDER_HOSTS");
   if (!render_hosts.empty()) {
-    SpreadRequest request{render_hosts, povray, find_host_program("parallel", environment("PATH")),
-                          output};
+    SpreadRequest request{render_hosts, povray,
+                          find_host_program("parallel", pc::environment_value("PATH")), output};
     if (const std::optional<int> code = spread_render(translation, request)) return *code;
   }
   // Here only: a spread render is always rendered afresh. +c and -c change no pixel.

@@ -5,13 +5,14 @@
 
 #include "adapter/adapter_messages.h"
 #include "pc/dos/dos_session.h"
+#include "pc/files/environment.h"
 
 namespace adapter {
 
 bool take_option_file_of_round(const std::string& path, std::optional<bool>& preview,
                                std::string& refusal) {
-  const char* file = std::getenv(pc::SESSION_VARIABLE);
-  if (!file || !*file) return true;
+  const std::string file = pc::environment_value(pc::SESSION_VARIABLE);
+  if (file.empty()) return true;
   pc::DosSession session;
   std::string error;
   if (!pc::read_dos_session(file, session, error) || !session.option_file) return true;

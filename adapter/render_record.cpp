@@ -9,6 +9,7 @@
 #include "adapter/povray_switch.h"
 #include "last_render/session_record.h"
 #include "pc/dos/dos_session.h"
+#include "pc/files/environment.h"
 
 namespace adapter {
 
@@ -118,8 +119,8 @@ last_render::RenderRecord render_record(const RunNotes& notes, int code, bool in
 }
 
 void record_render_end(int code) {
-  const char* file = std::getenv(pc::SESSION_VARIABLE);
-  if (!file || !*file) return;
+  const std::string file = pc::environment_value(pc::SESSION_VARIABLE);
+  if (file.empty()) return;
   std::string error;
   if (!last_render::write_render_record(
           file, render_record(run_notes(), code, interrupted(), stopping_signal()), error))

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "pc/files/environment.h"
 #include "pc/files/host_file_writer.h"
 
 namespace adapter {
@@ -29,8 +30,8 @@ bool directory_there(const std::string& path) {
 std::string directory_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 std::string full_path_variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value && value[0] == '/' ? value : "";
+  std::string value = pc::environment_value(name);
+  return value.starts_with('/') ? value : "";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "adapter/spread/spread_progress.h"
 #include "adapter/spread/spread_transport.h"
 #include "adapter/spread/staging_directory.h"
+#include "pc/files/environment.h"
 #include "pc/files/host_file_writer.h"
 #include "pc/files/working_directory.h"
 
@@ -38,11 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int SSH_FAILED = 255;
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 // One job: a run of frames consecutive in the plan, by their places in `frames`.
 struct FrameRun {
@@ -74,7 +70,7 @@ std::vector<FrameRun> runs_for(const std::vector<size_t>& pending,
 std::string reason_not_to_spread_frames(const FramesSpreadRequest& request,
                                         const std::vector<RenderHost>& hosts, size_t frames,
                                         std::string& note) {
-  const std::string setting = environment("LMD_SPREAD");
+  const std::string setting = pc::environment_value("LMD_SPREAD");
   if (setting == "always") return {};
   if (setting == "never") return "LMD_SPREAD=never";
   if (!setting.empty() && setting != "auto")
@@ -343,7 +339,7 @@ bool spread_frames(const FramesSpreadRequest& request, const std::vector<SpreadF
         "rendering here");
     return false;
   }
-  const std::string search_path = environment("PATH");
+  const std::string search_path = pc::environment_value("PATH");
   const std::string ssh = find_ssh(search_path);
   TempDirectory staging_directory;
   if (staging_directory.path().empty() || !plain_path(ssh)) {

@@ -30,6 +30,7 @@
 #include "adapter/spread/staging_directory.h"
 #include "adapter/spread/strip_plan.h"
 #include "adapter/spread/strip_rounds.h"
+#include "pc/files/environment.h"
 #include "pc/files/host_file_writer.h"
 #include "pc/files/working_directory.h"
 
@@ -83,11 +84,6 @@ PovrayTimes with_strips(PovrayTimes here, const PovrayTimes& strips) {
   here.pixels += strips.pixels;
   here.renders += strips.renders;
   return here;
-}
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
 }
 
 // Of each host's share of a planned render, this much is left to small strips at the end
@@ -168,7 +164,7 @@ SpreadDecision decide_spread(const Translation& translation,
     plan.refusal = reason_not_to_spread(
         spread_case(translation.arguments(), directory, plan.width, plan.height, host_list,
                     decision.history.profile.has_value()),
-        environment("LMD_SPREAD"), setting_note);
+        pc::environment_value("LMD_SPREAD"), setting_note);
   if (!setting_note.empty()) say(setting_note);
   for (const std::string& file : scene.sent)
     if (!passes_through_parallel(file))
@@ -206,7 +202,7 @@ std::optional<int> spread_render(const Translation& translation, const SpreadReq
     return 127;
   }
   // Found before PATH changes below; a path GNU parallel can put into an -S entry.
-  const std::string search_path = environment("PATH");
+  const std::string search_path = pc::environment_value("PATH");
   const std::string ssh = find_ssh(search_path);
   if (!plain_path(ssh)) {
     say("cannot spread the render: the path of ssh, " + ssh +

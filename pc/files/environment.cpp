@@ -1,5 +1,7 @@
 #include "pc/files/environment.h"
 
+#include <cstdlib>
+
 extern char** environ;
 
 namespace pc {
@@ -19,6 +21,11 @@ const std::string* find_variable(const Environment& env, std::string_view name) 
   for (const auto& [key, value] : env)
     if (key == name) return &value;
   return nullptr;
+}
+
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace pc

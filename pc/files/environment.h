@@ -16,4 +16,7 @@ Environment process_environment();
 // The value of `name`, or null when it is not set.
 const std::string* find_variable(const Environment& env, std::string_view name);
 
+// The value of `name` in this process's own environment; empty when it is not set.
+std::string environment_value(const char* name);
+
 }  // namespace pc
