@@ -111,7 +111,7 @@ std::string line_of(const HostsCost& hosts) {
 
 std::string line_of(const RowProfile& profile) {
   std::string line = "rows " + profile.key;
-  for (double band : profile.bands) line += " " + seconds_text(band);
+  for (double band : profile.bands) line.append(" ").append(seconds_text(band));
   return line;
 }
 

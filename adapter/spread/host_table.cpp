@@ -40,7 +40,7 @@ std::string HostTable::sshlogins(bool groups) const {
   for (size_t i = 0; i < hosts_.size(); ++i)
     if (!failed_[i]) {
       if (!list.empty()) list += ',';
-      if (groups) list += "@" + host_group(i) + "/";
+      if (groups) list.append("@").append(host_group(i)).append("/");
       list += transport_.sshlogin(hosts_[i]);
     }
   return list;

@@ -12,7 +12,10 @@
 namespace adapter {
 
 // The name of host `i`'s group for GNU parallel's --hgrp.
-inline std::string host_group(size_t i) { return "h" + std::to_string(i); }
+inline std::string host_group(size_t i) {
+  std::string group = "h";
+  return group.append(std::to_string(i));
+}
 
 class HostTable {
  public:

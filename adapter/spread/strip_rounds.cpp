@@ -40,9 +40,9 @@ bool write_job_table(const fs::path& path, const SpreadPlan& plan, const std::ve
                      const std::vector<size_t>& pending, const std::vector<int>& pins) {
   std::ofstream table(path, std::ios::binary);
   for (size_t index : pending) {
-    const std::string group = index < pins.size() && pins[index] >= 0
-                                  ? "@" + host_group(static_cast<size_t>(pins[index]))
-                                  : "";
+    std::string group;
+    if (index < pins.size() && pins[index] >= 0)
+      group.append("@").append(host_group(static_cast<size_t>(pins[index])));
     for (const std::string& word : plan.strip_arguments) table << word << group << '\n';
     for (const std::string& word : own_switches(strips[index])) table << word << group << '\n';
   }

@@ -155,7 +155,8 @@ TEST_F(PovrayAdapterAnimationTest, SlowEveryFrameEqualsBarePovraysFrameUnderTheS
   ASSERT_TRUE(lmd_test::ChildProcess(options).wait(std::chrono::seconds(240)).exited(0));
   adapter::Picture first = pixels_of(drive.work() / "BALL01.TGA");
   for (int frame = 1; frame <= 12; ++frame) {
-    std::string number = (frame < 10 ? "0" : "") + std::to_string(frame);
+    std::string number = frame < 10 ? "0" : "";
+    number += std::to_string(frame);
     SCOPED_TRACE(number);
     adapter::Picture ours = pixels_of(drive.work() / ("BALL" + number + ".TGA"));
     EXPECT_EQ(ours.width, 32);

@@ -47,7 +47,7 @@ class SpreadFramesTest : public lmd_test::SpreadRenderTest {
 
   std::string host_list() const {
     std::string list;
-    for (size_t i = 0; i < hosts_->size(); ++i) list += (i ? "," : "") + hosts_->login(i);
+    for (size_t i = 0; i < hosts_->size(); ++i) list.append(i ? "," : "").append(hosts_->login(i));
     return list;
   }
 
