@@ -5,6 +5,19 @@
 # this run) and removes everything, WORK too, when the script exits. With DELAY_MS, each host
 # has a second way in, DELAY_MS each way, whose logins are `slow_logins` (needs vde_switch and
 # wirefilter: packages vde-switch and vde-wirefilter; this kernel has no netem). Needs root.
+# What both benchmarks need, checked before anything is made: root, the adapter ($adapter),
+# the scene ($scene), the tools and 3 x $cores cores; `die` is the caller's.
+check_bench_needs() {
+  local program
+  [ "$(id -u)" = 0 ] || die "needs root to make network namespaces"
+  [ -x "$adapter" ] || die "no program at $adapter (build it first)"
+  [ -f "$scene" ] || die "no $scene (package povray-examples)"
+  for program in parallel rsync /usr/sbin/sshd ip taskset; do
+    command -v "$program" >/dev/null || die "no $program"
+  done
+  [ $((3 * cores)) -le "$(nproc)" ] || die "three hosts of $cores cores need $((3 * cores)) cores"
+}
+
 make_namespace_hosts() {
   local work=$1 cores=$2 delay_ms=${3:-0} net n m near far slow_near slow_far ns first i d link
   hosts_work=$work

@@ -21,19 +21,13 @@ frames=${3:-12}
 runs=${4:-2}
 cores=${5:-5}
 scene=/usr/share/povray-3.7/scenes/advanced/chess2.pov
-[ "$(id -u)" = 0 ] || die "needs root to make network namespaces"
-[ -x "$adapter" ] || die "no program at $adapter (build it first)"
+# shellcheck source=bench/namespace_hosts.sh
+. "$root/bench/namespace_hosts.sh"
+check_bench_needs
 adapter=$(cd "$(dirname "$adapter")" && pwd)/$(basename "$adapter")
-[ -f "$scene" ] || die "no $scene (package povray-examples)"
-for program in parallel rsync /usr/sbin/sshd ip taskset; do
-  command -v "$program" >/dev/null || die "no $program"
-done
-[ $((3 * cores)) -le "$(nproc)" ] || die "three hosts of $cores cores need $((3 * cores)) cores"
 [ "$frames" -ge 3 ] || die "three hosts need three frames at least"
 
 work=$(mktemp -d /tmp/lmd-bench-XXXXXX)
-# shellcheck source=bench/namespace_hosts.sh
-. "$root/bench/namespace_hosts.sh"
 make_namespace_hosts "$work" "$cores"
 cd "$work"
 cp "$scene" CHESS.POV

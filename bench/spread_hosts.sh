@@ -27,18 +27,12 @@ size=${2:-1280x960}
 runs=${3:-2}
 cores=${4:-5}
 scene=/usr/share/povray-3.7/scenes/advanced/chess2.pov
-[ "$(id -u)" = 0 ] || die "needs root to make network namespaces"
-[ -x "$adapter" ] || die "no program at $adapter (build it first)"
-adapter=$(cd "$(dirname "$adapter")" && pwd)/$(basename "$adapter")
-[ -f "$scene" ] || die "no $scene (package povray-examples)"
-for program in parallel rsync /usr/sbin/sshd ip taskset; do
-  command -v "$program" >/dev/null || die "no $program"
-done
-[ $((3 * cores)) -le "$(nproc)" ] || die "three hosts of $cores cores need $((3 * cores)) cores"
-
-work=$(mktemp -d /tmp/lmd-bench-XXXXXX)
 # shellcheck source=bench/namespace_hosts.sh
 . "$root/bench/namespace_hosts.sh"
+check_bench_needs
+adapter=$(cd "$(dirname "$adapter")" && pwd)/$(basename "$adapter")
+
+work=$(mktemp -d /tmp/lmd-bench-XXXXXX)
 delay_ms=0
 if command -v vde_switch >/dev/null && command -v wirefilter >/dev/null; then
   delay_ms=20
